@@ -1,0 +1,2 @@
+// Out-of-line math functions (see Math.h).
+#include "base/Math.h"

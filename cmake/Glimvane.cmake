@@ -1,0 +1,42 @@
+# Helpers shared by every module's CMakeLists.
+
+# Compile options for our own targets (not for third-party code).
+function(glimvane_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(GLIMVANE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# glimvane_library(NAME SOURCES ... [DEPS ...]): one static library per module; the repository
+# root is the include root, so headers are included as "module/Header.h".
+function(glimvane_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+  glimvane_warnings(${name})
+endfunction()
+
+# glimvane_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s]): one GoogleTest executable;
+# every test in it carries the given CTest labels (unit, gl, x11, audio, threads, slow).
+function(glimvane_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
+                        Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    GLIMVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" GLIMVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  glimvane_warnings(${name})
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Glimvane needs.
+# Idempotent: only packages that are missing are installed; uses sudo when not root.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain and test frameworks
+  build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # graphics: GL through libepoxy, EGL on Mesa (llvmpipe needs the dri package)
+  libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
+  # pictures and meshes
+  libpng-dev libjpeg-dev libstb-dev libassimp-dev libmeshoptimizer-dev zlib1g-dev
+  # desktop: X11, Qt 6
+  libx11-dev libxrandr-dev libxext-dev libxcb1-dev qt6-base-dev
+  # sound
+  libsdl2-dev libsdl2-mixer-dev
+  # test hosts and tools: virtual X server, window manager, tray host, screenshots, sound fixtures
+  xvfb x11-xserver-utils x11-utils x11-apps xdotool openbox trayer imagemagick sox lame
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "setup: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
