@@ -101,15 +101,14 @@ struct DesktopConnection::Impl {
     return match;
   }
 
-  // Top-level client windows: the window manager's client list when there is one, else the
-  // root's children and their children (a window manager without a list keeps clients in
-  // frames one level down).
+  // Top-level client windows: the window manager's client list first, then the root's
+  // children and their children (frames keep clients one level down; a window manager without
+  // a list, or windows it does not manage).
   std::vector<Window> ClientWindows() const {
     std::vector<Window> clients;
     for (unsigned long w : Property(root, A("_NET_CLIENT_LIST"), XA_WINDOW)) {
       clients.push_back(static_cast<Window>(w));
     }
-    if (!clients.empty()) return clients;
     auto children_of = [&](Window parent) {
       std::vector<Window> list;
       Window root_return = 0, parent_return = 0;
@@ -121,9 +120,16 @@ struct DesktopConnection::Impl {
       if (children != nullptr) XFree(children);
       return list;
     };
+    const size_t managed = clients.size();
+    auto add = [&](Window w) {
+      if (std::find(clients.begin(), clients.begin() + static_cast<long>(managed), w) ==
+          clients.begin() + static_cast<long>(managed)) {
+        clients.push_back(w);
+      }
+    };
     for (Window top : children_of(root)) {
-      clients.push_back(top);
-      for (Window inner : children_of(top)) clients.push_back(inner);
+      add(top);
+      for (Window inner : children_of(top)) add(inner);
     }
     return clients;
   }
@@ -264,9 +270,9 @@ bool DesktopConnection::SendAndWait(WindowId target, HostMessage message,
                    static_cast<uint32_t>(event.xclient.data.l[1]) == serial;
       }
       if (answered) break;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) break;
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) break;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
       if (XEventsQueued(display, QueuedAfterFlush) == 0) {
         pollfd pfd{ConnectionNumber(display), POLLIN, 0};
         poll(&pfd, 1, static_cast<int>(left.count()));
