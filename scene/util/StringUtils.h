@@ -8,7 +8,8 @@
 
 // Empties `out`, then formats `format` (printf conventions, UTF-8) with the arguments into it.
 // A null format, a formatting error or an empty result leaves `out` empty. Used for window-class
-// names, settings value names ("File%0.3d") and log values.
+// names, settings value names ("File%.3d": three digits, zero-filled) and log values. The
+// compiler checks the arguments against the format.
 void FormatString(zqk_string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void FormatStringV(zqk_string& out, const char* format, va_list args);
 
