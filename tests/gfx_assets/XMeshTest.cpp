@@ -12,6 +12,10 @@
 
 #include "gfx/mesh/XMesh.h"
 
+// Assimp's X parser leaks the mesh it was building when a file ends early (a few hundred bytes
+// per broken file, inside the library); the leak checker is told to ignore that library only.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
+
 namespace gfx {
 namespace {
 
