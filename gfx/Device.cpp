@@ -357,6 +357,7 @@ void DeviceCore::Shutdown() {
     bb = std::move(backBuffer_);
     ds = std::move(autoDepth_);
   }
+  trace_.Clear();  // recorded states hold references too
 }
 
 const char* Device::BackendName() const { return core_->GetBackend().Name(); }
