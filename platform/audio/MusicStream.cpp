@@ -73,6 +73,8 @@ bool MusicStream::PlayAudioFile(const std::string& path) {
     AudioLog("cannot open audio file " + path + ": " + Mix_GetError());
     return false;
   }
+  // The hook again: closing the device may have cleared it.
+  Mix_HookMusicFinished(&MusicStream::OnMusicFinished);
   const uint64_t token = ++nextToken_;
   current_ = token;
   playing_.store(token);

@@ -177,7 +177,7 @@ SoundLoad LoadWavBuffer(std::span<const std::byte> bytes) {
   const uint64_t frames = wav.samples.size() / wav.format.blockAlign;
   const uint64_t mixBytes = (frames * static_cast<uint64_t>(spec.rate) / wav.format.samplesPerSec + 1) *
                             FrameBytes(spec);
-  if (mixBytes > kMaxMixBytes || srcBytes > INT_MAX / 64) {
+  if (mixBytes > kMaxMixBytes || srcBytes > INT_MAX) {
     return Silent(load, "WAV: " + std::to_string(frames) + " frames at " +
                             std::to_string(wav.format.samplesPerSec) + " Hz is too long");
   }
@@ -222,6 +222,17 @@ SoundLoad LoadMp3Buffer(std::span<const std::byte> bytes) {
   const DeviceSpec spec = AudioDeviceSpec();
   if (spec.rate == 0) return Silent(load, "no audio device");
   if (bytes.size() > INT_MAX) return Silent(load, "MP3: too large");
+  // The decoded length is checked before decoding: a long sound at a low bit rate would
+  // otherwise decode into gigabytes.
+  SDL_RWops* probe = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  Mix_Music* music = probe ? Mix_LoadMUS_RW(probe, 1) : nullptr;
+  if (music == nullptr) return Silent(load, std::string("MP3: cannot decode: ") + Mix_GetError());
+  const double seconds = Mix_MusicDuration(music);
+  Mix_FreeMusic(music);
+  const double limit = static_cast<double>(kMaxMixBytes) / (static_cast<double>(spec.rate) * FrameBytes(spec));
+  if (seconds > limit) {
+    return Silent(load, "MP3: " + std::to_string(static_cast<long>(seconds)) + " s is too long");
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
   if (chunk == nullptr) return Silent(load, std::string("MP3: cannot decode: ") + Mix_GetError());
