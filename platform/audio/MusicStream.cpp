@@ -20,10 +20,11 @@ MusicStream::MusicStream() {
 
 MusicStream::~MusicStream() {
   Stop();
-  // The hook is replaced under the mixer's lock, so no call of it is under way afterwards.
-  Mix_HookMusicFinished(nullptr);
   MusicStream* self = this;
-  g_stream.compare_exchange_strong(self, nullptr);
+  if (g_stream.compare_exchange_strong(self, nullptr)) {
+    // The hook is replaced under the mixer's lock, so no call of it is under way afterwards.
+    Mix_HookMusicFinished(nullptr);
+  }
   Release();
 }
 

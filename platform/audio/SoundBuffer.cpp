@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -35,23 +36,20 @@ void SDLCALL ApplyGains(int, void* stream, int len, void* udata) {
   const float right = gains->right.load(std::memory_order_relaxed) * master;
   // The mix format is kept in the gains: this runs under the mixer's lock and must not wait for
   // the device lock, which a caller may hold while it waits for the mixer.
-  const int channels = gains->channels;
+  // Left and right take their own gains; a mono mix and any further channels take the louder.
+  const int channels = std::clamp(gains->channels, 1, 8);
+  float perChannel[8];
+  for (int c = 0; c < channels; ++c) {
+    perChannel[c] = channels == 1 || c > 1 ? std::max(left, right) : c == 0 ? left : right;
+  }
   if (gains->format == AUDIO_S16SYS) {
     auto* s = static_cast<int16_t*>(stream);
     const size_t count = static_cast<size_t>(len) / sizeof(int16_t);
-    for (size_t i = 0; i < count; ++i) {
-      const int c = static_cast<int>(i % static_cast<size_t>(channels));
-      const float g = channels == 1 ? std::max(left, right) : c == 0 ? left : c == 1 ? right : std::max(left, right);
-      s[i] = Clamp16(s[i] * g);
-    }
+    for (size_t i = 0; i < count; ++i) s[i] = Clamp16(s[i] * perChannel[i % channels]);
   } else if (gains->format == AUDIO_F32SYS) {
     auto* s = static_cast<float*>(stream);
     const size_t count = static_cast<size_t>(len) / sizeof(float);
-    for (size_t i = 0; i < count; ++i) {
-      const int c = static_cast<int>(i % static_cast<size_t>(channels));
-      const float g = channels == 1 ? std::max(left, right) : c == 0 ? left : c == 1 ? right : std::max(left, right);
-      s[i] *= g;
-    }
+    for (size_t i = 0; i < count; ++i) s[i] *= perChannel[i % channels];
   }
 }
 
