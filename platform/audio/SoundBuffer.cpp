@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -35,23 +36,20 @@ void SDLCALL ApplyGains(int, void* stream, int len, void* udata) {
   const float right = gains->right.load(std::memory_order_relaxed) * master;
   // The mix format is kept in the gains: this runs under the mixer's lock and must not wait for
   // the device lock, which a caller may hold while it waits for the mixer.
-  const int channels = gains->channels;
+  // Left and right take their own gains; a mono mix and any further channels take the louder.
+  const int channels = std::clamp(gains->channels, 1, 8);
+  float perChannel[8];
+  for (int c = 0; c < channels; ++c) {
+    perChannel[c] = channels == 1 || c > 1 ? std::max(left, right) : c == 0 ? left : right;
+  }
   if (gains->format == AUDIO_S16SYS) {
     auto* s = static_cast<int16_t*>(stream);
     const size_t count = static_cast<size_t>(len) / sizeof(int16_t);
-    for (size_t i = 0; i < count; ++i) {
-      const int c = static_cast<int>(i % static_cast<size_t>(channels));
-      const float g = channels == 1 ? std::max(left, right) : c == 0 ? left : c == 1 ? right : std::max(left, right);
-      s[i] = Clamp16(s[i] * g);
-    }
+    for (size_t i = 0; i < count; ++i) s[i] = Clamp16(s[i] * perChannel[i % channels]);
   } else if (gains->format == AUDIO_F32SYS) {
     auto* s = static_cast<float*>(stream);
     const size_t count = static_cast<size_t>(len) / sizeof(float);
-    for (size_t i = 0; i < count; ++i) {
-      const int c = static_cast<int>(i % static_cast<size_t>(channels));
-      const float g = channels == 1 ? std::max(left, right) : c == 0 ? left : c == 1 ? right : std::max(left, right);
-      s[i] *= g;
-    }
+    for (size_t i = 0; i < count; ++i) s[i] *= perChannel[i % channels];
   }
 }
 
@@ -177,7 +175,7 @@ SoundLoad LoadWavBuffer(std::span<const std::byte> bytes) {
   const uint64_t frames = wav.samples.size() / wav.format.blockAlign;
   const uint64_t mixBytes = (frames * static_cast<uint64_t>(spec.rate) / wav.format.samplesPerSec + 1) *
                             FrameBytes(spec);
-  if (mixBytes > kMaxMixBytes || srcBytes > INT_MAX / 64) {
+  if (mixBytes > kMaxMixBytes || srcBytes > INT_MAX) {
     return Silent(load, "WAV: " + std::to_string(frames) + " frames at " +
                             std::to_string(wav.format.samplesPerSec) + " Hz is too long");
   }
@@ -222,6 +220,17 @@ SoundLoad LoadMp3Buffer(std::span<const std::byte> bytes) {
   const DeviceSpec spec = AudioDeviceSpec();
   if (spec.rate == 0) return Silent(load, "no audio device");
   if (bytes.size() > INT_MAX) return Silent(load, "MP3: too large");
+  // The decoded length is checked before decoding: a long sound at a low bit rate would
+  // otherwise decode into gigabytes.
+  SDL_RWops* probe = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  Mix_Music* music = probe ? Mix_LoadMUS_RW(probe, 1) : nullptr;
+  if (music == nullptr) return Silent(load, std::string("MP3: cannot decode: ") + Mix_GetError());
+  const double seconds = Mix_MusicDuration(music);
+  Mix_FreeMusic(music);
+  const double limit = static_cast<double>(kMaxMixBytes) / (static_cast<double>(spec.rate) * FrameBytes(spec));
+  if (seconds > limit) {
+    return Silent(load, "MP3: " + std::to_string(static_cast<long>(seconds)) + " s is too long");
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
   if (chunk == nullptr) return Silent(load, std::string("MP3: cannot decode: ") + Mix_GetError());
