@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fstream>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/TempAudioFolder.h"
 #include "tests/audio/DiskCapture.h"
 
 namespace {
@@ -133,6 +135,32 @@ TEST_F(Music, EventOfAnEarlierPlayIsDropped) {
   ASSERT_TRUE(wakeups_.Wait());
   EXPECT_EQ(music_->ReadGraphEvent(), kEventComplete);
   EXPECT_EQ(music_->ReadGraphEvent(), -1);
+}
+
+// A scene's audio file that names a file missing on this machine but carries the bytes: they go
+// to the sound-file folder under the file's name, and that file plays.
+TEST_F(Music, EmbeddedAudioFilePlaysFromTheSoundFolder) {
+  std::ifstream in(Fixture("b.mp3"), std::ios::binary);
+  std::vector<char> raw{std::istreambuf_iterator<char>(in), {}};
+  std::vector<std::byte> bytes(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) bytes[i] = std::byte(raw[i]);
+
+  char parent[] = "/tmp/glimvane-music-test-XXXXXX";
+  ASSERT_NE(mkdtemp(parent), nullptr);
+  {
+    TempAudioFolder folder(parent);
+    std::string name = "C:\\Users\\someone\\Music\\b.mp3";
+    PrepareAudioFile(name, bytes, folder);
+    EXPECT_EQ(name, folder.Path() + "/b.mp3");
+    EXPECT_TRUE(bytes.empty());
+    music_->PlayList({name});
+    EXPECT_EQ(music_->CurrentFile(), name);
+    ASSERT_TRUE(wakeups_.Wait());
+  }
+  std::filesystem::remove_all(parent);
+  const auto segments = Segments();
+  ASSERT_NO_FATAL_FAILURE(ExpectTones(segments, {kB}));
+  EXPECT_NEAR(segments[0].Seconds(kRate), 0.3, 0.025);
 }
 
 TEST_F(Music, MissingFileStartsNothing) {
