@@ -801,8 +801,14 @@ class GlBackend final : public Backend {
       // World-space planes into the engine's clip space: p_clip = (View * Proj)^-1 * p.
       base::Matrix inv;
       Inverse(vp, &inv);
-      float planes[kMaxClipPlanes * 4];
+      // Planes that are off get a zero vector (distance 0 keeps everything): some drivers
+      // clip by every distance the shader writes, enabled or not.
+      const uint32_t on = (key.rhw || !s.Rs(RenderState::Clipping))
+                              ? 0
+                              : s.Rs(RenderState::ClipPlaneEnable);
+      float planes[kMaxClipPlanes * 4] = {};
       for (uint32_t i = 0; i < kMaxClipPlanes; ++i) {
+        if (!(on & (1u << i))) continue;
         const auto c = MulColumn(inv, s.clipPlanes[i]);
         std::copy(c.begin(), c.end(), planes + 4 * i);
       }
