@@ -1044,6 +1044,14 @@ class GlBackend final : public Backend {
     auto* gs = static_cast<GlTexture*>(src.Container().Native());
     auto* gd = static_cast<GlTexture*>(dst.Container().Native());
     if (!gs || !gd || gs->format.depth || gd->format.depth) return false;
+    const bool scaled =
+        sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top;
+    // A filtered blit of part of a surface reads texels outside the part: the CPU path clamps.
+    const Texture::Level& sl = src.Container().LevelData(src.Level());
+    if (linear && scaled &&
+        (sr.left != 0 || sr.top != 0 || sr.right != static_cast<int32_t>(sl.width) ||
+         sr.bottom != static_cast<int32_t>(sl.height)))
+      return false;
     ThreadGl& t = Ctx();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.readFbo);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gs->name,
