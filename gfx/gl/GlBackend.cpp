@@ -617,7 +617,9 @@ class GlBackend final : public Backend {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // a clear ignores the write mask
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
-    const ColorValue c = Unpack(color);
+    ColorValue c = Unpack(color);
+    if (s.renderTargets[0] && s.renderTargets[0]->Container().GetFormat() == Format::X8R8G8B8)
+      c.a = 1;  // X8 targets keep alpha 1
     glClearColor(c.r, c.g, c.b, c.a);
     glClearDepth(z);
     glClearStencil(static_cast<GLint>(stencil));
@@ -719,7 +721,10 @@ class GlBackend final : public Backend {
     const RenderState masks[4] = {RenderState::ColorWriteEnable, RenderState::ColorWriteEnable1,
                                   RenderState::ColorWriteEnable2, RenderState::ColorWriteEnable3};
     for (GLuint i = 0; i < 4; ++i) {
-      const uint32_t m = s.Rs(masks[i]);
+      uint32_t m = s.Rs(masks[i]);
+      // An X8 target has no alpha to write: it stays 1, as blending with DESTALPHA expects.
+      const Surface* rt = s.renderTargets[i].Get();
+      if (rt && rt->Container().GetFormat() == Format::X8R8G8B8) m &= ~kColorWriteAlpha;
       glColorMaski(i, (m & kColorWriteRed) != 0, (m & kColorWriteGreen) != 0,
                    (m & kColorWriteBlue) != 0, (m & kColorWriteAlpha) != 0);
     }
