@@ -90,6 +90,8 @@ TEST(SplinePathPoints, UndoBringsBackTheRemovedPoint) {
   EXPECT_EQ(path.GetPoint(1), middle);
   path.undo.Redo();
   EXPECT_EQ(path.GetCount(), 2);
+  for (int i = 0; i < 25; ++i) path.undo.PushHistory();
+  EXPECT_EQ(path.undo.history.size(), 20u);  // the oldest steps are dropped
 }
 
 TEST(SplinePathSampling, CountsLengthsAndDirections) {
