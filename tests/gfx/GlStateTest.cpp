@@ -343,3 +343,107 @@ TEST_F(GlState, AlphaTestDiscards) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace gfx;
+using test::Rgba;
+
+// Row vectors: World = Scaling * Translation scales first; WORLD, VIEW, PROJECTION apply in
+// that order.
+TEST_F(GlState, RowVectorMatricesApplyLeftFirst) {
+  Ptr<Texture> rt = Target(16, 1, 0xFF000000);
+  Unlit();
+  Dev().SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+  Dev().SetTransform(TransformState::Projection, base::MatrixOrthoOffCenterLH(0, 16, 1, 0, 0, 1));
+  Dev().SetTransform(TransformState::World,
+                     base::MatrixScaling(2, 1, 1) * base::MatrixTranslation(4, 0, 0));
+  Dev().SetTransform(TransformState::View, base::MatrixTranslation(1, 0, 0));
+  // Object x 0..2 -> world 4..8 -> view 5..9.
+  const ColorVertex v[4] = {{0, 0, 0.5f, 0xFFFFFFFF}, {2, 0, 0.5f, 0xFFFFFFFF},
+                            {0, 1, 0.5f, 0xFFFFFFFF}, {2, 1, 0.5f, 0xFFFFFFFF}};
+  Dev().SetFVF(0x42);
+  Dev().DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]);
+  const test::Image img = Read(*rt);
+  for (uint32_t x = 0; x < 16; ++x)
+    EXPECT_EQ(img.At(x, 0).r, (x >= 5 && x < 9) ? 255 : 0) << "x " << x;
+}
+
+// Clip-space z runs from 0 to w: a vertex at z < 0 is in front of the near plane and clipped,
+// z = 0 and z just below 1 are drawn, z > 1 is beyond the far plane.
+TEST_F(GlState, DepthRangeIsZeroToW) {
+  struct Case {
+    float z;
+    bool drawn;
+  };
+  const Case cases[] = {{-0.1f, false}, {0.0f, true}, {0.5f, true}, {0.99f, true}, {1.1f, false}};
+  for (const Case& c : cases) {
+    Ptr<Texture> rt = Target(2, 2, 0xFF000000);
+    Unlit();
+    Dev().SetFVF(0x42);
+    const ColorVertex v[4] = {{-1, 1, c.z, 0xFFFFFFFF}, {1, 1, c.z, 0xFFFFFFFF},
+                              {-1, -1, c.z, 0xFFFFFFFF}, {1, -1, c.z, 0xFFFFFFFF}};
+    Dev().DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]);
+    EXPECT_EQ(Read(*rt).At(0, 0).r == 255, c.drawn) << "z " << c.z;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace gfx;
+
+// An X8R8G8B8 back buffer has no alpha: blending with DESTALPHA sees 1 whatever was drawn or
+// cleared before.
+TEST_F(GlState, X8TargetsBlendWithDestAlphaOne) {
+  MakeDevice(4, 4, Format::X8R8G8B8);
+  Dev().Clear(0, nullptr, kClearTarget, 0x00000000, 1, 0);  // alpha 0 asked for
+  Unlit();
+  Dev().SetRenderState(RenderState::ZEnable, 0);
+  Dev().SetTextureStageState(0, TextureStageState::ColorOp,
+                             static_cast<uint32_t>(TextureOp::SelectArg1));
+  Dev().SetTextureStageState(0, TextureStageState::ColorArg1, kTaDiffuse);
+  Dev().SetTextureStageState(0, TextureStageState::AlphaArg1, kTaDiffuse);
+  ScreenQuad(4, 4, 0x00000000);  // writes alpha 0 where it could
+  Dev().SetRenderState(RenderState::AlphaBlendEnable, 1);
+  Dev().SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::DestAlpha));
+  Dev().SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::Zero));
+  ScreenQuad(4, 4, 0xFFFF0000);
+  EXPECT_EQ(ReadBackBuffer().At(1, 1), (Rgba{255, 0, 0, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace gfx;
+
+// A resize marks the device lost; the reset gives a new back buffer, the default states, and
+// managed textures keep their contents.
+TEST_F(GlState, ResetAfterMarkLostResizesAndRestoresDefaults) {
+  Ptr<Texture> keep = MakeTexture(1, 1, {0xFF00FF00});
+  Dev().SetRenderState(RenderState::Lighting, 0);
+  Dev().MarkLost();
+  EXPECT_EQ(Dev().TestCooperativeLevel(), Result::DeviceNotReset);
+  EXPECT_EQ(Dev().Clear(0, nullptr, kClearTarget, 0, 1, 0), Result::DeviceLost);
+  PresentParams p = Dev().GetPresentParams();
+  p.backBufferWidth = 12;
+  p.backBufferHeight = 6;
+  ASSERT_EQ(Dev().Reset(p), Result::Ok);
+  EXPECT_EQ(Dev().TestCooperativeLevel(), Result::Ok);
+  EXPECT_EQ(Dev().RenderStateValue(RenderState::Lighting), 1u);
+  Unlit();
+  Dev().Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF0000FF, 1, 0);
+  Dev().SetTexture(0, keep.Get());
+  Dev().SetTextureStageState(0, TextureStageState::ColorOp,
+                             static_cast<uint32_t>(TextureOp::SelectArg1));
+  ScreenQuad(6, 6);
+  const test::Image img = ReadBackBuffer();
+  ASSERT_EQ(img.width, 12u);
+  ASSERT_EQ(img.height, 6u);
+  EXPECT_EQ(img.At(2, 5), (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(img.At(9, 5), (Rgba{0, 0, 255, 255}));
+}
+
+}  // namespace
