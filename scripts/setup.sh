@@ -11,6 +11,8 @@ PACKAGES=(
   libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
   # pictures and meshes
   libpng-dev libjpeg-dev libstb-dev libassimp-dev libmeshoptimizer-dev zlib1g-dev
+  # real pictures and X-file models the picture and mesh tests read
+  mate-backgrounds assimp-testmodels
   # desktop: X11, Qt 6
   libx11-dev libxrandr-dev libxext-dev libxcb1-dev qt6-base-dev
   # sound

@@ -1,0 +1,207 @@
+// X-file meshes: hand-written text fixtures (a cube, two frames with transforms and a
+// triangle of known winding and texture coordinates), the binary and compressed forms of the
+// system's Assimp test models, and broken files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "gfx/mesh/XMesh.h"
+
+// Assimp's X parser leaks the mesh it was building when a file ends early (a few hundred bytes
+// per broken file, inside the library); the leak checker is told to ignore that library only.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
+
+namespace gfx {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  return std::string(GLIMVANE_SOURCE_DIR) + "/tests/fixtures/meshes/" + name;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void ExpectOutwardNormals(const MeshData& m, base::Vec3 centre) {
+  for (const MeshVertex& v : m.vertices) {
+    const float d = (v.x - centre.x) * v.nx + (v.y - centre.y) * v.ny + (v.z - centre.z) * v.nz;
+    EXPECT_GT(d, 0.5f) << "vertex " << v.x << "," << v.y << "," << v.z;
+    EXPECT_NEAR(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz, 1.0f, 1e-5f);
+  }
+}
+
+TEST(XMesh, LoadsTheCube) {
+  std::string error;
+  const MeshData m = LoadXMeshFile(Fixture("cube.x"), &error);
+  ASSERT_FALSE(m.Empty()) << error;
+  EXPECT_EQ(m.vertices.size(), 8u);
+  EXPECT_EQ(m.FaceCount(), 12u);
+  EXPECT_NEAR(m.center.x, 0, 1e-6);
+  EXPECT_NEAR(m.center.y, 0, 1e-6);
+  EXPECT_NEAR(m.center.z, 0, 1e-6);
+  EXPECT_NEAR(m.radius, std::sqrt(3.0f), 1e-5);
+  // Shared corners get the mean of their three faces: the corner direction.
+  ExpectOutwardNormals(m, {0, 0, 0});
+  for (const MeshVertex& v : m.vertices) EXPECT_NEAR(std::fabs(v.nx), 1 / std::sqrt(3.0f), 1e-5);
+  for (uint16_t i : m.indices) EXPECT_LT(i, m.vertices.size());
+}
+
+TEST(XMesh, AppliesFrameTransformsInDirect3DSpace) {
+  std::string error;
+  const MeshData m = LoadXMeshFile(Fixture("two_frames.x"), &error);
+  ASSERT_FALSE(m.Empty()) << error;
+  EXPECT_EQ(m.vertices.size(), 11u);
+  EXPECT_EQ(m.FaceCount(), 13u);
+  float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+  const MeshVertex* tri[3] = {};
+  for (const MeshVertex& v : m.vertices) {
+    if (v.z == 0.0f && v.x <= 1.0f) {  // the triangle's corners
+      tri[v.y == 1.0f ? 1 : v.x == 1.0f ? 2 : 0] = &v;
+      continue;
+    }
+    const float p[3] = {v.x, v.y, v.z};
+    for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+  }
+  EXPECT_FLOAT_EQ(lo[0], 8);
+  EXPECT_FLOAT_EQ(hi[0], 12);
+  EXPECT_FLOAT_EQ(lo[1], 3);
+  EXPECT_FLOAT_EQ(hi[1], 7);
+  EXPECT_FLOAT_EQ(lo[2], 1);
+  EXPECT_FLOAT_EQ(hi[2], 5);  // not mirrored to -5..-1
+  ASSERT_TRUE(tri[0] && tri[1] && tri[2]);
+  // Texture coordinates as written (v not flipped).
+  EXPECT_FLOAT_EQ(tri[1]->u, 0.25f);
+  EXPECT_FLOAT_EQ(tri[1]->v, 0.75f);
+  EXPECT_FLOAT_EQ(tri[2]->v, 0.5f);
+  // Clockwise seen from -z: the normal faces -z, towards a viewer in front.
+  EXPECT_FLOAT_EQ(tri[0]->nz, -1.0f);
+  // And the triangle's indices keep that winding (a rotation of 0, 1, 2).
+  for (size_t f = 0; f < m.indices.size(); f += 3) {
+    const MeshVertex* a = &m.vertices[m.indices[f]];
+    if (a != tri[0] && a != tri[1] && a != tri[2]) continue;
+    const MeshVertex* b = &m.vertices[m.indices[f + 1]];
+    const int ia = a == tri[0] ? 0 : a == tri[1] ? 1 : 2, ib = b == tri[0] ? 0 : b == tri[1] ? 1 : 2;
+    EXPECT_EQ((ia + 1) % 3, ib);
+  }
+  // The sphere: the mean of the vertices and the farthest of them.
+  double cx = 0, cy = 0, cz = 0;
+  for (const MeshVertex& v : m.vertices) cx += v.x, cy += v.y, cz += v.z;
+  EXPECT_NEAR(m.center.x, cx / 11, 1e-4);
+  EXPECT_NEAR(m.center.y, cy / 11, 1e-4);
+  EXPECT_NEAR(m.center.z, cz / 11, 1e-4);
+  float far = 0;
+  for (const MeshVertex& v : m.vertices)
+    far = std::max(far, std::hypot(v.x - m.center.x, v.y - m.center.y, v.z - m.center.z));
+  EXPECT_NEAR(m.radius, far, 1e-4);
+}
+
+TEST(XMesh, VertexCacheOrderIsFirstUse) {
+  const MeshData m = LoadXMeshFile(Fixture("two_frames.x"));
+  ASSERT_FALSE(m.Empty());
+  // After the fetch reordering, each index is at most one past the largest seen before.
+  int next = 0;
+  for (uint16_t i : m.indices) {
+    EXPECT_LE(int(i), next);
+    next = std::max(next, int(i) + 1);
+  }
+}
+
+// The same cube in the three encodings of the system's test models.
+TEST(XMesh, LoadsTextBinaryAndCompressedForms) {
+  const std::string dir = "/usr/share/assimp/models/X/";
+  if (!std::filesystem::exists(dir + "test_cube_compressed.x"))
+    GTEST_SKIP() << "assimp-testmodels is not installed";
+  MeshData forms[3];
+  const char* files[3] = {"test_cube_text.x", "test_cube_binary.x", "test_cube_compressed.x"};
+  for (int i = 0; i < 3; ++i) {
+    std::string error;
+    forms[i] = LoadXMeshFile(dir + files[i], &error);
+    ASSERT_FALSE(forms[i].Empty()) << files[i] << ": " << error;
+    EXPECT_EQ(forms[i].vertices.size(), 24u) << files[i];
+    EXPECT_EQ(forms[i].FaceCount(), 12u) << files[i];
+    EXPECT_NEAR(forms[i].radius, forms[0].radius, 1e-4) << files[i];
+    EXPECT_NEAR(forms[i].center.z, forms[0].center.z, 1e-4) << files[i];
+    // Its root frame mirrors y and z, which turns the faces inside out (the transform is
+    // applied, the winding kept): every normal points inwards, none is lost or mixed.
+    for (const MeshVertex& v : forms[i].vertices) {
+      const base::Vec3 c = forms[i].center;
+      EXPECT_LT((v.x - c.x) * v.nx + (v.y - c.y) * v.ny + (v.z - c.z) * v.nz, -0.5f) << files[i];
+    }
+  }
+  std::string error;
+  const MeshData big = LoadXMeshFile(dir + "fromtruespace_bin32.x", &error);
+  ASSERT_FALSE(big.Empty()) << error;
+  EXPECT_EQ(big.FaceCount(), 6656u);
+  EXPECT_LE(big.vertices.size(), 4130u);
+}
+
+struct BadMesh {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  const char* error;
+};
+
+class BrokenMesh : public ::testing::TestWithParam<BadMesh> {};
+
+TEST_P(BrokenMesh, GivesAnEmptyMeshAndAReason) {
+  const BadMesh& c = GetParam();
+  std::string error;
+  const MeshData m = LoadXMesh(c.bytes, &error);
+  EXPECT_TRUE(m.Empty());
+  EXPECT_TRUE(m.vertices.empty());
+  EXPECT_THAT(error, ::testing::HasSubstr(c.error));
+}
+
+std::vector<uint8_t> BinaryList(uint32_t count) {
+  std::vector<uint8_t> b = Bytes("xof 0303bin 0032");
+  const uint8_t token[] = {6, 0};
+  b.insert(b.end(), token, token + 2);
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(count >> (8 * i)));
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenMesh,
+    ::testing::Values(
+        BadMesh{"empty", {}, "X file: no data"},
+        BadMesh{"not_x", Bytes("solid cube\nfacet normal 0 0 1\n"), "not an X file"},
+        BadMesh{"unknown_format", Bytes("xof 0303abcd0032"), "unknown X file format 'abcd'"},
+        BadMesh{"huge_text_count", Bytes("xof 0303txt 0032\nMesh M { 4000000000; 0;0;0;; }"),
+                "count 4000000000 is larger than the file could hold"},
+        BadMesh{"binary_list_past_end", BinaryList(1000), "list of 1000 elements is longer"},
+        BadMesh{"no_triangles", Bytes("xof 0303txt 0032\nFrame F { }\n"), "X file: "},
+        BadMesh{"truncated_mesh", Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;"), "X file: "},
+        BadMesh{"face_index_out_of_range",
+                Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,7;; }"),
+                "X file: "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XMesh, RefusesMeshesThatNeedThirtyTwoBitIndices) {
+  // 70000 separate triangles: 210000 distinct corners after the merge.
+  std::string x = "xof 0303txt 0032\nMesh Big {\n 210000;\n";
+  for (int i = 0; i < 210000; ++i)
+    x += std::to_string(i) + ".0;" + std::to_string(i % 7) + ".0;" + std::to_string(i % 3) +
+         ".5;" + (i + 1 < 210000 ? "," : ";") + "\n";
+  x += " 70000;\n";
+  for (int f = 0; f < 70000; ++f)
+    x += "3;" + std::to_string(3 * f) + "," + std::to_string(3 * f + 1) + "," +
+         std::to_string(3 * f + 2) + ";" + (f + 1 < 70000 ? "," : ";") + "\n";
+  x += "}\n";
+  std::string error;
+  EXPECT_TRUE(LoadXMesh(Bytes(x), &error).Empty());
+  EXPECT_EQ(error, "X file: 210000 vertices need 32-bit indices");
+}
+
+TEST(XMesh, MissingFileIsAnEmptyMesh) {
+  std::string error;
+  EXPECT_TRUE(LoadXMeshFile("/nonexistent/mesh.x", &error).Empty());
+  EXPECT_EQ(error, "X file: cannot open /nonexistent/mesh.x");
+}
+
+}  // namespace
+}  // namespace gfx
