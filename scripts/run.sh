@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
-exec build/release/tools/zeqdump "${1:-resources/scenes/sample.zeq}"
+exec build/release/tools/zeqdump/zeqdump "${1:-resources/scenes/sample.zeq}"

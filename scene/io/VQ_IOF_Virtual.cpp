@@ -1,10 +1,28 @@
 // The archive interface's shared operations (see VQ_IOF_Virtual.h).
 #include "scene/io/VQ_IOF_Virtual.h"
 
+#include <utility>
+
 #include "base/VQ_Error.h"
 #include "scene/io/ResourceData.h"
 
+namespace {
+VQ_RecordObserver& ThreadObserver() {
+  thread_local VQ_RecordObserver observer;
+  return observer;
+}
+}  // namespace
+
+VQ_IOF_Virtual::VQ_IOF_Virtual() : observer_(ThreadObserver()) {}
+
 VQ_IOF_Virtual::~VQ_IOF_Virtual() = default;
+
+ScopedRecordObserver::ScopedRecordObserver(VQ_RecordObserver observer)
+    : previous_(std::exchange(ThreadObserver(), std::move(observer))) {}
+
+ScopedRecordObserver::~ScopedRecordObserver() { ThreadObserver() = std::move(previous_); }
+
+const VQ_RecordObserver& ScopedRecordObserver::Current() { return ThreadObserver(); }
 
 void VQ_IOF_Virtual::Write(const VQ_ResourceItem&) {}
 void VQ_IOF_Virtual::Write(const VQ_ResourceBlob&) {}

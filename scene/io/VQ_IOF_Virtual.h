@@ -59,7 +59,11 @@ using VQ_RecordObserver = std::function<void(const VQ_RecordHead&)>;
 
 class VQ_IOF_Virtual {
  public:
+  // A new archive starts with the calling thread's record observer (see ScopedRecordObserver).
+  VQ_IOF_Virtual();
   virtual ~VQ_IOF_Virtual();
+  VQ_IOF_Virtual(const VQ_IOF_Virtual&) = delete;
+  VQ_IOF_Virtual& operator=(const VQ_IOF_Virtual&) = delete;
 
   // Writes (nothing here; see VQ_IOF_W).
   virtual void Write(const VQ_ResourceItem& value);
@@ -141,4 +145,21 @@ class VQ_IOF_Virtual {
   zqk_string record_name_;
   uint64_t record_offset_ = 0;
   bool in_record_ = false;
+};
+
+// Installs a record observer for every archive created on this thread while it lives, so a tool
+// sees the record tree of a load it does not construct itself (the scene loader makes its own
+// archive). Restores the previous observer when it ends.
+class ScopedRecordObserver {
+ public:
+  explicit ScopedRecordObserver(VQ_RecordObserver observer);
+  ~ScopedRecordObserver();
+  ScopedRecordObserver(const ScopedRecordObserver&) = delete;
+  ScopedRecordObserver& operator=(const ScopedRecordObserver&) = delete;
+
+  // The observer new archives on this thread start with (none by default).
+  static const VQ_RecordObserver& Current();
+
+ private:
+  VQ_RecordObserver previous_;
 };

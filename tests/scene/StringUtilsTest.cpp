@@ -14,7 +14,11 @@ TEST(StringUtils, FormatString) {
   FormatString(out, "%s", "gr\xC3\xBC\xC3\x9F");  // UTF-8 arguments become UTF-16
   EXPECT_EQ(out, u"gr\u00FC\u00DF");
   const char* null_format = nullptr;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
   FormatString(out, null_format);
+#pragma GCC diagnostic pop
   EXPECT_TRUE(out.empty());
   out = u"old";
   FormatString(out, "%s", "");  // nothing formatted: empty

@@ -1,0 +1,173 @@
+// The music stream on the disk driver: a list plays in order and starts over; a halt (a new
+// scene adopted) queues nothing, so the next list starts with its first file and plays it whole;
+// an event left from an earlier play is dropped.
+#include "platform/audio/MusicStream.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/TempAudioFolder.h"
+#include "tests/audio/DiskCapture.h"
+
+namespace {
+
+using namespace platform::audio;
+using namespace std::chrono_literals;
+
+constexpr int kRate = 44100;
+constexpr double kA = 440, kB = 880;
+
+std::string Fixture(const char* name) { return std::string(AUDIO_FIXTURES) + "/" + name; }
+
+// Stands in for the UI thread's event loop: the notify function posts, Wait takes one post.
+class Wakeups {
+ public:
+  std::function<void()> Notify() {
+    return [this] {
+      std::lock_guard lock(mutex_);
+      ++posted_;
+      cv_.notify_all();
+    };
+  }
+  bool Wait(std::chrono::milliseconds limit = 3s) {
+    std::unique_lock lock(mutex_);
+    if (!cv_.wait_for(lock, limit, [&] { return posted_ > 0; })) return false;
+    --posted_;
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  int posted_ = 0;
+};
+
+class Music : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = capture::UseDiskDriver();
+    ASSERT_TRUE(OpenAudioDevice());
+    SetVolume(100, false);
+    music_ = std::make_unique<MusicStream>();
+    music_->SetEventNotify(wakeups_.Notify());
+  }
+  void TearDown() override {
+    music_.reset();
+    CloseAudioDevice();
+    std::filesystem::remove(path_);
+  }
+  std::vector<capture::Segment> Segments() {
+    music_.reset();
+    CloseAudioDevice();
+    return capture::FindTones(capture::ReadStereo(path_), kRate);
+  }
+  // One turn of the UI loop: wait for a post and dispatch what it brought.
+  void Turn() {
+    ASSERT_TRUE(wakeups_.Wait());
+    music_->DispatchEvents();
+  }
+
+  std::string path_;
+  Wakeups wakeups_;
+  std::unique_ptr<MusicStream> music_;
+};
+
+void ExpectTones(const std::vector<capture::Segment>& segments, std::vector<double> tones) {
+  std::string found;
+  for (const auto& s : segments) {
+    found += std::to_string(s.start) + "-" + std::to_string(s.end) + ":" +
+             std::to_string(static_cast<int>(s.frequency)) + " ";
+  }
+  ASSERT_EQ(segments.size(), tones.size()) << found;
+  for (size_t i = 0; i < tones.size(); ++i) {
+    EXPECT_NEAR(segments[i].frequency, tones[i], tones[i] * 0.08) << "segment " << i;
+  }
+}
+
+TEST_F(Music, ListPlaysInOrderAndStartsOver) {
+  const std::string a = Fixture("a.mp3"), b = Fixture("b.mp3");
+  music_->PlayList({a, b});
+  EXPECT_EQ(music_->CurrentFile(), a);
+  Turn();
+  EXPECT_EQ(music_->CurrentFile(), b);
+  Turn();
+  EXPECT_EQ(music_->CurrentFile(), a);
+  EXPECT_EQ(music_->SoundPosition(), 1u);
+  ASSERT_TRUE(wakeups_.Wait());  // the second A has ended too
+  const auto segments = Segments();
+  ASSERT_NO_FATAL_FAILURE(ExpectTones(segments, {kA, kB, kA}));
+  for (const auto& s : segments) EXPECT_NEAR(s.Seconds(kRate), 0.3, 0.025);
+}
+
+TEST_F(Music, HaltAtAdoptionQueuesNothingAndSkipsNoFile) {
+  const std::string a = Fixture("a.mp3"), b = Fixture("b.mp3");
+  music_->PlayList({a, b});
+  Turn();  // A ended, B plays
+  EXPECT_EQ(music_->CurrentFile(), b);
+  std::this_thread::sleep_for(120ms);
+  // A new scene is adopted: the stream is halted, then the new scene's list starts.
+  music_->Stop();
+  EXPECT_FALSE(wakeups_.Wait(100ms));
+  EXPECT_EQ(music_->ReadGraphEvent(), -1);
+  music_->PlayList({a, b});
+  EXPECT_EQ(music_->CurrentFile(), a);
+  Turn();
+  EXPECT_EQ(music_->CurrentFile(), b);
+  ASSERT_TRUE(wakeups_.Wait());
+  const auto segments = Segments();
+  ASSERT_NO_FATAL_FAILURE(ExpectTones(segments, {kA, kB, kA, kB}));
+  // The new list's A played whole: the halt did not count as its end.
+  EXPECT_NEAR(segments[2].Seconds(kRate), 0.3, 0.025);
+  EXPECT_LT(segments[1].Seconds(kRate), 0.2);
+}
+
+TEST_F(Music, EventOfAnEarlierPlayIsDropped) {
+  ASSERT_TRUE(music_->PlayAudioFile(Fixture("short.mp3")));
+  ASSERT_TRUE(wakeups_.Wait());  // it ended; the event waits in the queue
+  ASSERT_TRUE(music_->PlayAudioFile(Fixture("a.mp3")));
+  EXPECT_EQ(music_->ReadGraphEvent(), -1);
+  ASSERT_TRUE(wakeups_.Wait());
+  EXPECT_EQ(music_->ReadGraphEvent(), kEventComplete);
+  EXPECT_EQ(music_->ReadGraphEvent(), -1);
+}
+
+// A scene's audio file that names a file missing on this machine but carries the bytes: they go
+// to the sound-file folder under the file's name, and that file plays.
+TEST_F(Music, EmbeddedAudioFilePlaysFromTheSoundFolder) {
+  std::ifstream in(Fixture("b.mp3"), std::ios::binary);
+  std::vector<char> raw{std::istreambuf_iterator<char>(in), {}};
+  std::vector<std::byte> bytes(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) bytes[i] = std::byte(raw[i]);
+
+  char parent[] = "/tmp/glimvane-music-test-XXXXXX";
+  ASSERT_NE(mkdtemp(parent), nullptr);
+  {
+    TempAudioFolder folder(parent);
+    std::string name = "C:\\Users\\someone\\Music\\b.mp3";
+    PrepareAudioFile(name, bytes, folder);
+    EXPECT_EQ(name, folder.Path() + "/b.mp3");
+    EXPECT_TRUE(bytes.empty());
+    music_->PlayList({name});
+    EXPECT_EQ(music_->CurrentFile(), name);
+    ASSERT_TRUE(wakeups_.Wait());
+  }
+  std::filesystem::remove_all(parent);
+  const auto segments = Segments();
+  ASSERT_NO_FATAL_FAILURE(ExpectTones(segments, {kB}));
+  EXPECT_NEAR(segments[0].Seconds(kRate), 0.3, 0.025);
+}
+
+TEST_F(Music, MissingFileStartsNothing) {
+  EXPECT_FALSE(music_->PlayAudioFile(Fixture("no-such-file.mp3")));
+  EXPECT_EQ(music_->CurrentFile(), "");
+  EXPECT_FALSE(wakeups_.Wait(100ms));
+  EXPECT_EQ(music_->ReadGraphEvent(), -1);
+}
+
+}  // namespace
