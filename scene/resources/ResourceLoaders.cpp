@@ -171,3 +171,18 @@ bool LoadBytes(VQ_ResourceItem& item) {
 }
 
 void ResourceLogLine(const std::string& line) { platform::ResourceLog(line); }
+
+VQ_EffectLoad CreateEffectFromMemory(std::span<const uint8_t> bytes, VQ_Effect& effect) {
+  effect.Reset();
+  if (bytes.empty()) return VQ_EffectLoad::Failed;
+  if (!gfx::IsGlslEffect(bytes)) return VQ_EffectLoad::CannotRun;
+  gfx::Device* device = GetResourceDevice();
+  if (device == nullptr) return VQ_EffectLoad::Failed;
+  std::string error;
+  effect = gfx::Effect::Create(*device, bytes, &error);
+  if (!effect) {
+    ResourceLogLine("effect of " + std::to_string(bytes.size()) + " bytes not loaded: " + error);
+    return VQ_EffectLoad::Failed;
+  }
+  return VQ_EffectLoad::Loaded;
+}

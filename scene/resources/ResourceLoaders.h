@@ -14,9 +14,8 @@
 #include "scene/resources/VQ_MeshData.h"
 #include "scene/resources/VQ_TextureRecords.h"
 
-namespace gfx {
-class Effect;
-}
+#include "gfx/effect/Effect.h"
+
 using VQ_Effect = gfx::Ptr<gfx::Effect>;
 
 // Texture creation parameters, with the picture loader's special values (0xFFFFFFFF default).

@@ -79,10 +79,6 @@ std::span<const uint8_t> Bytes(const VQ_ResourceBlob& blob) {
   return {blob.Bytes(), static_cast<size_t>(blob.Count())};
 }
 
-std::span<const uint8_t> AsU8(std::span<const std::byte> bytes) {
-  return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
-}
-
 bool HasTexture(const std::vector<VQ_Texture>& frames) {
   return std::any_of(frames.begin(), frames.end(), [](const VQ_Texture& t) { return bool(t); });
 }

@@ -274,3 +274,78 @@ TEST_F(ResourceCacheTest, TextureUtilities) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shader sources as foreign libraries and scenes carry them, and one of our effect files.
+const char kHlsl[] =
+    "float4 main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv); }\n"
+    "technique T { pass P { PixelShader = compile ps_2_0 main(); } }\n";
+const char kOurs[] =
+    "effect glsl 1;\n"
+    "technique T { pass P { fragment { out vec4 color; void main() { color = vec4(1.0); } } } }\n";
+
+std::vector<std::byte> Text(const char* text) {
+  const auto* p = reinterpret_cast<const std::byte*>(text);
+  return std::vector<std::byte>(p, p + std::strlen(text));
+}
+
+class EffectFallback : public DocResGetters {
+ protected:
+  void SetUp() override {
+    DocResGetters::SetUp();
+    platform::PeResourceWriter ours;
+    ours.Add(platform::kTypeRcData, 178, Text(kOurs));
+    ours.Add(platform::kTypeRcData, 179, Text(kOurs));
+    WriteLibrary("Ulbrame.dll", ours);
+    platform::PeResourceWriter foreign;
+    foreign.Add(platform::kTypeRcData, 78, Text(kHlsl));
+    foreign.Add(platform::kTypeRcData, 79, Text(kOurs));
+    WriteLibrary("Foreign.dll", foreign);
+  }
+};
+
+TEST_F(EffectFallback, ShaderSourceFromAForeignLibraryGetsOurEffect) {
+  const VQ_HLSLEffectFile link(78, u"Foreign.dll");
+  const VQ_Effect effect = manager_.GetEffect(link, 178);
+  ASSERT_TRUE(effect);
+  auto& effects = manager_.GetTables().effects;
+  const VQ_LinkKey ours{u"Ulbrame.dll", 178};
+  EXPECT_EQ(effects[ours], effect);  // under our library's link
+  EXPECT_FALSE(effects[link.value]);                              // never under the scene's
+  EXPECT_EQ(manager_.GetEffect(link, 178), effect);
+  ASSERT_EQ(Log().size(), 1u);  // one line, however often it is asked for
+  EXPECT_THAT(Log()[0], HasSubstr("'Foreign.dll' (78) cannot run here; using library effect 178"));
+
+  // Another class sharing the scene's link gets the effect of its own id.
+  const VQ_Effect other = manager_.GetEffect(link, 179);
+  ASSERT_TRUE(other);
+  EXPECT_NE(other, effect);
+}
+
+TEST_F(EffectFallback, EmbeddedShaderSourceFallsBackToo) {
+  VQ_ResourceItem file(zqk_string(u"fire.fx"));
+  file.SetBytes(kHlsl, std::strlen(kHlsl));
+  const VQ_HLSLEffectFile link(VQ_LinkKey{u"fire.fx", 8});
+  manager_.GetTables().linkItems[link.value] = {file};
+  EXPECT_TRUE(manager_.GetEffect(link, 178));
+  EXPECT_FALSE(manager_.GetEffect(VQ_HLSLEffectFile(VQ_LinkKey{u"fire.fx", 8}), 0));
+}
+
+TEST_F(EffectFallback, OurOwnEffectsLoadUnderTheirLink) {
+  const VQ_HLSLEffectFile link(79, u"Foreign.dll");
+  const VQ_Effect effect = manager_.GetEffect(link, 178);
+  ASSERT_TRUE(effect);
+  EXPECT_EQ(manager_.GetTables().effects[link.value], effect);
+  const VQ_LinkKey ours{u"Ulbrame.dll", 178};
+  EXPECT_EQ(manager_.GetTables().effects.count(ours), 0u);
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(EffectFallback, ShaderSourceWithoutLibraryEffectStaysNull) {
+  EXPECT_FALSE(manager_.GetEffect(VQ_HLSLEffectFile(78, u"Foreign.dll")));
+  ASSERT_EQ(Log().size(), 1u);
+  EXPECT_THAT(Log()[0], HasSubstr("cannot run here; drawing without it"));
+}
+
+}  // namespace

@@ -116,8 +116,8 @@ struct RecordingUndoManager : UndoManager {
 TEST(ImageLinkUndo, RecordsChangesAndUndoesThem) {
   RecordingUndoManager manager;
   SetUndoManager(&manager);
+  Watcher watcher;  // outlives the link it watches
   VQ_ImageFileLink link(5, u"Ulbrame.dll");
-  Watcher watcher;
   link.AppendControl(&watcher);
   Watcher editor;  // the control an editor changes the link through
 
@@ -161,8 +161,8 @@ TEST(ImageLinkUndo, CopiesObserveThemselves) {
 
 TEST(LinkRecords, ReadAssignsWithoutNotifying) {
   Reader in(Link("pic.png", -2));
-  VQ_ImageFileLink link;
   Watcher watcher;
+  VQ_ImageFileLink link;
   link.AppendControl(&watcher);
   ReadFileLink(in.ar(), link);
   EXPECT_EQ(link.value, (VQ_LinkKey{u"pic.png", -2}));
