@@ -1,0 +1,4 @@
+// The glimvane executable.
+#include "app/WinMain.h"
+
+int main(int argc, char** argv) { return WinMain(argc, argv); }

@@ -1,0 +1,311 @@
+// The glimvane executable on private X servers: where its window goes for each monitor
+// layout, how instances of the same monitor close, suspend and resume each other, the
+// icon-view fallback beside another program's desktop window, and the exit path's
+// activation of the previewing program.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "XServer.h"
+
+// Xlib after gtest: its macros (None, Bool) would break gtest's templates.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using testing_x11::Process;
+using testing_x11::TempDir;
+using testing_x11::WaitFor;
+using testing_x11::XServer;
+using namespace std::chrono_literals;
+
+struct Box {
+  int x, y, width, height;
+  bool operator==(const Box&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << b.width << "x" << b.height << "+" << b.x << "+" << b.y;
+}
+
+class GlimvaneRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.Ok()) << "Xvfb did not start";
+    display_ = XOpenDisplay(server_.Display().c_str());
+    ASSERT_NE(display_, nullptr);
+    scene_ = home_.File("scene.zeq");
+    std::ofstream(scene_) << "scene";
+  }
+  void TearDown() override {
+    instances_.clear();
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+
+  // Starts glimvane with `args`; its settings live in this test's folder.
+  Process& Start(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {GLIMVANE_BINARY_DIR "/app/glimvane"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    instances_.push_back(std::make_unique<Process>(
+        argv, server_.Env({{"XDG_CONFIG_HOME", home_.File("config")},
+                           {"XDG_RUNTIME_DIR", home_.Path()},
+                           {"HOME", home_.Path()},
+                           {"LSAN_OPTIONS", "suppressions=" GLIMVANE_SOURCE_DIR
+                                            "/tests/app/lsan-qt.supp:print_suppressions=0"}})));
+    return *instances_.back();
+  }
+
+  // The host window of `class_name` (found the way instances find each other), or 0.
+  Window Host(const std::string& class_name) const {
+    const Atom selection =
+        XInternAtom(display_, ("_GLIMVANE_HOST_" + class_name).c_str(), False);
+    return XGetSelectionOwner(display_, selection);
+  }
+  Window WaitForHost(const std::string& class_name, Window not_this = 0) const {
+    Window w = 0;
+    WaitFor([&] {
+      w = Host(class_name);
+      return w != 0 && w != not_this;
+    }, 15s);
+    return w == not_this ? 0 : w;
+  }
+  int MapState(Window w) const {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(display_, w, &a) == 0) return -1;
+    return a.map_state;
+  }
+  bool WaitMapState(Window w, int state) const {
+    return WaitFor([&] { return MapState(w) == state; }, 10s);
+  }
+  Box Geometry(Window w) const {
+    XWindowAttributes a{};
+    XGetWindowAttributes(display_, w, &a);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return Box{x, y, a.width, a.height};
+  }
+  std::string SettingsText() const {
+    std::ifstream in(home_.File("config/Tessavo/Glimvane.ini"));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void SetMonitors(const std::vector<std::vector<std::string>>& commands) {
+    for (const auto& c : commands) ASSERT_EQ(server_.Run(c), 0);
+  }
+
+  XServer server_{"3840x1200x24"};
+  TempDir home_;
+  Display* display_ = nullptr;
+  std::string scene_;
+  std::vector<std::unique_ptr<Process>> instances_;
+};
+
+TEST_F(GlimvaneRun, WindowCoversItsMonitorInLeftThenTopOrder) {
+  SetMonitors({{"xrandr", "--setmonitor", "A", "1920/508x1080/286+1920+0", "screen"},
+               {"xrandr", "--setmonitor", "B", "1280/338x1024/270+0+100", "none"},
+               {"xrandr", "--setmonitor", "C", "640/169x480/127+1920+700", "none"}});
+  struct Case {
+    std::vector<std::string> args;
+    const char* class_name;
+    Box box;
+  };
+  const Case cases[] = {
+      {{"-m", "0"}, "QuorManager_0", {0, 100, 1280, 1024}},
+      {{"-m", "1"}, "QuorManager_1", {1920, 0, 1920, 1080}},
+      {{"-m", "2"}, "QuorManager_2", {1920, 700, 640, 480}},  // same left edge: lower one later
+      {{}, "QuorManager", {0, 0, 3840, 1180}},                // the union of all three
+  };
+  for (const Case& c : cases) {
+    Process& p = Start(c.args);
+    const Window w = WaitForHost(c.class_name);
+    ASSERT_NE(w, 0u) << c.class_name;
+    ASSERT_TRUE(WaitMapState(w, IsViewable)) << c.class_name;
+    EXPECT_EQ(Geometry(w), c.box) << c.class_name;
+    EXPECT_EQ(p.Stop(), 0) << c.class_name;
+  }
+}
+
+TEST_F(GlimvaneRun, MonitorOutOfRangeExitsAtOnceAndTouchesNobody) {
+  SetMonitors({{"xrandr", "--setmonitor", "A", "1920/508x1080/286+0+0", "screen"},
+               {"xrandr", "--setmonitor", "B", "1920/508x1080/286+1920+0", "none"}});
+  Process& running = Start({"-m", "1"});
+  const Window w = WaitForHost("QuorManager_1");
+  ASSERT_NE(w, 0u);
+  Process& out_of_range = Start({"-m", "5"});
+  EXPECT_EQ(out_of_range.Wait(10s), 0);
+  EXPECT_EQ(Host("QuorManager_5"), 0u);
+  Process& also_out = Start({"-m", "2", "-f", scene_});
+  EXPECT_EQ(also_out.Wait(10s), 0);
+  EXPECT_TRUE(running.Running());
+  EXPECT_EQ(Host("QuorManager_1"), w);
+  EXPECT_EQ(MapState(w), IsViewable);
+}
+
+TEST_F(GlimvaneRun, SecondNormalInstanceClosesTheFirst) {
+  Process& first = Start({"-m", "0"});
+  const Window w1 = WaitForHost("QuorManager_0");
+  ASSERT_NE(w1, 0u);
+  Process& second = Start({"-m", "0"});
+  EXPECT_EQ(first.Wait(15s), 0);
+  const Window w2 = WaitForHost("QuorManager_0", w1);
+  ASSERT_NE(w2, 0u);
+  EXPECT_TRUE(WaitMapState(w2, IsViewable));
+  EXPECT_TRUE(second.Running());
+  EXPECT_EQ(second.Stop(), 0);
+}
+
+TEST_F(GlimvaneRun, PreviewSuspendsTheNormalInstanceAndResumesItAtExit) {
+  Process& normal = Start({"-m", "0"});
+  const Window w = WaitForHost("QuorManager_0");
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(WaitMapState(w, IsViewable));
+
+  Process& preview = Start({"-m", "0", "-f", scene_});
+  const Window p = WaitForHost("QuorManager_prv_0");
+  ASSERT_NE(p, 0u);
+  EXPECT_TRUE(WaitMapState(p, IsViewable));
+  EXPECT_TRUE(WaitMapState(w, IsUnmapped)) << "suspended: hidden";
+  EXPECT_TRUE(normal.Running());
+
+  EXPECT_EQ(preview.Stop(), 0);
+  EXPECT_TRUE(WaitMapState(w, IsViewable)) << "resumed when the preview ended";
+  EXPECT_EQ(Host("QuorManager_0"), w);
+  EXPECT_TRUE(normal.Running());
+}
+
+TEST_F(GlimvaneRun, NewPreviewClosesTheOlderPreview) {
+  Process& first = Start({"-m", "0", "-f", scene_});
+  const Window p1 = WaitForHost("QuorManager_prv_0");
+  ASSERT_NE(p1, 0u);
+  Process& second = Start({"-m", "0", "-f", scene_});
+  EXPECT_EQ(first.Wait(15s), 0);
+  EXPECT_NE(WaitForHost("QuorManager_prv_0", p1), 0u);
+  EXPECT_TRUE(second.Running());
+}
+
+TEST_F(GlimvaneRun, DirectoryGivenForPreviewStartsANormalInstance) {
+  Process& normal = Start({"-m", "0"});
+  const Window w = WaitForHost("QuorManager_0");
+  ASSERT_NE(w, 0u);
+  Process& other = Start({"-m", "0", "-f", home_.Path()});
+  EXPECT_EQ(normal.Wait(15s), 0) << "closed, not suspended";
+  EXPECT_NE(WaitForHost("QuorManager_0", w), 0u);
+  EXPECT_EQ(Host("QuorManager_prv_0"), 0u);
+  EXPECT_TRUE(other.Running());
+}
+
+TEST_F(GlimvaneRun, AnotherProgramsDesktopWindowTurnsOnTheIconViewFallback) {
+  // A file manager's opaque desktop window, as icon-drawing desktops make.
+  const Window icons = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 3840,
+                                           1200, 0, 0, 0);
+  std::string name = "desktop_window";
+  XClassHint hint{name.data(), name.data()};
+  XSetClassHint(display_, icons, &hint);
+  const Atom type = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+  XChangeProperty(display_, icons, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+  XMapWindow(display_, icons);
+  XLowerWindow(display_, icons);
+  XSync(display_, False);
+
+  Process& p = Start({"-m", "0"});
+  const Window w = WaitForHost("QuorManager_0");
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(WaitMapState(w, IsViewable));
+  EXPECT_TRUE(WaitFor([&] {
+    const std::string text = SettingsText();
+    return text.find("[Monitor0]") != std::string::npos &&
+           text.find("OldIcnRnd=1") != std::string::npos;
+  })) << SettingsText();
+  // Just above the other program's window.
+  EXPECT_TRUE(WaitFor([&] {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &n);
+    std::vector<Window> order(children, children + n);
+    XFree(children);
+    const auto at = std::find(order.begin(), order.end(), icons);
+    return at != order.end() && at + 1 != order.end() && *(at + 1) == w;
+  }));
+  EXPECT_EQ(p.Stop(), 0);
+}
+
+TEST_F(GlimvaneRun, WithoutAnotherDesktopWindowNothingIsWritten) {
+  Process& p = Start({"-m", "0"});
+  ASSERT_NE(WaitForHost("QuorManager_0"), 0u);
+  EXPECT_EQ(p.Stop(), 0);
+  EXPECT_EQ(SettingsText().find("OldIcnRnd"), std::string::npos);
+}
+
+TEST_F(GlimvaneRun, UnderAWindowManagerItStaysBelowAndTheExitActivatesTheCompanion) {
+  ASSERT_TRUE(server_.StartWindowManager());
+  Process& normal = Start({});
+  const Window w = WaitForHost("QuorManager");
+  ASSERT_NE(w, 0u);
+  const Window companion = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 100, 100,
+                                               300, 200, 0, 0, 0);
+  std::string companion_class = "QuorWndClass";
+  XClassHint hint{companion_class.data(), companion_class.data()};
+  XSetClassHint(display_, companion, &hint);
+  XMapWindow(display_, companion);
+  const Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 200, 200, 300,
+                                           200, 0, 0, 0);
+  XMapWindow(display_, other);
+  XSync(display_, False);
+
+  auto stacking = [&] {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Window> list;
+    XGetWindowProperty(display_, DefaultRootWindow(display_),
+                       XInternAtom(display_, "_NET_CLIENT_LIST_STACKING", False), 0, 1024, False,
+                       XA_WINDOW, &actual, &format, &n, &after, &data);
+    if (data != nullptr) {
+      const auto* items = reinterpret_cast<unsigned long*>(data);
+      list.assign(items, items + n);
+      XFree(data);
+    }
+    return list;
+  };
+  auto below = [&](Window a, Window b) {
+    const auto list = stacking();
+    const auto ia = std::find(list.begin(), list.end(), a);
+    const auto ib = std::find(list.begin(), list.end(), b);
+    return ia != list.end() && ib != list.end() && ia < ib;
+  };
+  EXPECT_TRUE(WaitFor([&] { return below(w, companion) && below(w, other); }));
+
+  // A preview started by the companion program ("-l") gives it back the focus at exit.
+  Process& preview = Start({"-f", scene_, "-l"});
+  const Window p = WaitForHost("QuorManager_prv");
+  ASSERT_NE(p, 0u);
+  EXPECT_TRUE(WaitMapState(w, IsUnmapped));
+  XSetInputFocus(display_, other, RevertToPointerRoot, CurrentTime);
+  XRaiseWindow(display_, other);
+  XSync(display_, False);
+  EXPECT_EQ(preview.Stop(), 0);
+  EXPECT_TRUE(WaitFor([&] {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display_, DefaultRootWindow(display_),
+                       XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                       XA_WINDOW, &actual, &format, &n, &after, &data);
+    const bool active = data != nullptr && n == 1 &&
+                        *reinterpret_cast<unsigned long*>(data) == companion;
+    if (data != nullptr) XFree(data);
+    return active;
+  }));
+  EXPECT_TRUE(WaitMapState(w, IsViewable));
+  EXPECT_TRUE(normal.Running());
+}
+
+}  // namespace
