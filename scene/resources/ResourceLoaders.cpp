@@ -5,8 +5,7 @@
 #include <string>
 
 #include "gfx/Device.h"
-#include "gfx/image/PictureDecoder.h"
-#include "gfx/image/TextureImage.h"
+#include "gfx/image/TextureLoader.h"
 #include "gfx/mesh/XMesh.h"
 #include "platform/resources/FileBytes.h"
 #include "scene/resources/ResourceDevice.h"
@@ -17,59 +16,24 @@ std::span<const uint8_t> AsU8(std::span<const std::byte> bytes) {
   return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
 }
 
-// Uploads the levels of a texture image into a new managed texture.
-bool Upload(gfx::Device& device, const gfx::TextureImage& image, VQ_Texture& texture) {
-  const auto format = static_cast<gfx::Format>(image.format);
-  VQ_Texture created = device.CreateTexture(image.Width(), image.Height(),
-                                            static_cast<uint32_t>(image.levels.size()), 0, format,
-                                            gfx::Pool::Managed);
-  if (!created) return false;
-  for (uint32_t level = 0; level < image.levels.size(); ++level) {
-    const gfx::PictureLevel& source = image.levels[level];
-    gfx::LockedRect locked;
-    if (created->LockRect(level, &locked, nullptr, 0) != gfx::Result::Ok) return false;
-    const size_t rowBytes = gfx::RowBytes(image.format, source.width);
-    const uint32_t rows = gfx::RowCount(image.format, source.height);
-    for (uint32_t row = 0; row < rows; ++row) {
-      const size_t from = size_t{row} * rowBytes;
-      if (from + rowBytes > source.bytes.size()) break;
-      std::memcpy(static_cast<uint8_t*>(locked.bits) + size_t{row} * locked.pitch,
-                  source.bytes.data() + from, rowBytes);
-    }
-    created->UnlockRect(level);
-  }
-  texture = created;
-  return true;
-}
-
 bool CreateTexture(std::span<const uint8_t> bytes, const VQ_TextureParams& params,
                    VQ_Texture& texture, VQ_ImageInfo* info, const std::string& what) {
   texture.Reset();
   gfx::Device* device = GetResourceDevice();
   if (device == nullptr || bytes.empty()) return false;
-  std::string error;
-  const auto picture = gfx::DecodePicture(bytes, gfx::PictureLimits{}, &error);
-  if (!picture) {
-    ResourceLogLine("picture " + what + " not loaded: " + error);
-    return false;
-  }
   gfx::TextureRequest request;
   request.mip_levels = params.mipLevels;
   request.format = params.dxt1 ? gfx::PixelFormat::DXT1 : gfx::PixelFormat::Unknown;
   request.filter = params.filter;
   request.mip_filter = params.mipFilter;
-  const auto image = gfx::BuildTextureImage(*picture, request, &error);
-  if (!image) {
-    ResourceLogLine("picture " + what + " not loaded: " + error);
-    return false;
-  }
-  if (!Upload(*device, *image, texture)) {
-    ResourceLogLine("picture " + what + " could not be made into a texture");
-    return false;
-  }
+  gfx::PictureInfo picture;
+  // The picture layer logs a picture it cannot read, once, with the name given here.
+  texture = gfx::CreateTextureFromMemory(*device, bytes, request, 0, gfx::Pool::Managed,
+                                         &picture, what);
+  if (!texture) return false;
   if (info != nullptr) {
-    info->width = image->info.width;
-    info->height = image->info.height;
+    info->width = picture.width;
+    info->height = picture.height;
   }
   return true;
 }
@@ -127,7 +91,8 @@ std::optional<std::vector<std::byte>> ReadLinkedFile(const zqk_string& path) {
 
 bool LoadTextureFromMemory(std::span<const uint8_t> bytes, const VQ_TextureParams& params,
                            VQ_Texture& texture, VQ_ImageInfo* info) {
-  return CreateTexture(bytes, params, texture, info, "of " + std::to_string(bytes.size()) + " bytes");
+  return CreateTexture(bytes, params, texture, info,
+                       "picture of " + std::to_string(bytes.size()) + " bytes");
 }
 
 bool LoadTextureFromFile(const zqk_string& path, const VQ_TextureParams& params,
@@ -135,7 +100,7 @@ bool LoadTextureFromFile(const zqk_string& path, const VQ_TextureParams& params,
   texture.Reset();
   const auto bytes = ReadLinkedFile(path);
   if (!bytes) return false;
-  return CreateTexture(AsU8(*bytes), params, texture, info, "'" + base::ToUtf8(path) + "'");
+  return CreateTexture(AsU8(*bytes), params, texture, info, base::ToUtf8(path));
 }
 
 bool LoadMeshFromMemory(std::span<const uint8_t> bytes, uint32_t stride, VQ_MeshData& mesh) {
@@ -172,17 +137,15 @@ bool LoadBytes(VQ_ResourceItem& item) {
 
 void ResourceLogLine(const std::string& line) { platform::ResourceLog(line); }
 
-VQ_EffectLoad CreateEffectFromMemory(std::span<const uint8_t> bytes, VQ_Effect& effect) {
+VQ_EffectLoad CreateEffectFromMemory(std::span<const uint8_t> bytes, const std::string& name,
+                                     VQ_Effect& effect) {
   effect.Reset();
   if (bytes.empty()) return VQ_EffectLoad::Failed;
   if (!gfx::IsGlslEffect(bytes)) return VQ_EffectLoad::CannotRun;
   gfx::Device* device = GetResourceDevice();
   if (device == nullptr) return VQ_EffectLoad::Failed;
-  std::string error;
-  effect = gfx::Effect::Create(*device, bytes, &error);
-  if (!effect) {
-    ResourceLogLine("effect of " + std::to_string(bytes.size()) + " bytes not loaded: " + error);
-    return VQ_EffectLoad::Failed;
-  }
+  // The effect layer logs an effect it cannot load, with the name given here.
+  effect = gfx::Effect::Create(*device, bytes, name);
+  if (!effect) return VQ_EffectLoad::Failed;
   return VQ_EffectLoad::Loaded;
 }

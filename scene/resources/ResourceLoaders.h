@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 #include "platform/resources/ResourceModule.h"
 #include "scene/io/ResourceData.h"
@@ -53,7 +54,9 @@ enum class VQ_EffectLoad {
   Failed,     // no bytes, or a broken effect file
   CannotRun,  // a shader source this renderer does not run (HLSL)
 };
-VQ_EffectLoad CreateEffectFromMemory(std::span<const uint8_t> bytes, VQ_Effect& effect);
+// name: for the log line of an effect that does not load.
+VQ_EffectLoad CreateEffectFromMemory(std::span<const uint8_t> bytes, const std::string& name,
+                                     VQ_Effect& effect);
 
 // Resource (id, type) of a module (null: the program's own resources).
 std::optional<std::span<const std::byte>> FindModuleResource(platform::ModuleHandle module,

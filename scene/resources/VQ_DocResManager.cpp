@@ -432,7 +432,7 @@ VQ_Effect VQ_DocResManager::GetEffect(const VQ_FileLink3& link, int libraryEffec
   const VQ_ResourceItem& source = items.back();
   if (!source.HasBytes()) return {};
   VQ_Effect effect;
-  switch (CreateEffectFromMemory(Bytes(source), effect)) {
+  switch (CreateEffectFromMemory(Bytes(source), Describe(link.value), effect)) {
     case VQ_EffectLoad::Loaded:
       slot = effect;
       return slot;
@@ -462,8 +462,7 @@ VQ_MeshData& VQ_DocResManager::GetMesh(const VQ_FileLink3& link, uint32_t stride
   if (!first.HasBytes()) return mesh;  // the library may appear later
   if (!LoadMeshFromMemory(Bytes(first), stride, mesh)) {
     mesh = VQ_MeshData();
-    brokenMeshes_.insert(link.value);
-    ResourceLogLine("mesh " + Describe(link.value) + " is no readable X file");
+    brokenMeshes_.insert(link.value);  // the loader said why
   }
   return mesh;
 }

@@ -183,7 +183,7 @@ TEST_F(DocResGetters, MeshesFromLibrariesAndTheirFailures) {
 
   EXPECT_TRUE(manager_.GetMesh(VQ_MeshFile(41, u"Meshes.dll"), 32).IsEmpty());
   EXPECT_TRUE(manager_.GetMesh(VQ_MeshFile(41, u"Meshes.dll"), 32).IsEmpty());
-  EXPECT_EQ(Log().size(), 2u);  // the loader's reason and ours, once: broken bytes stay broken
+  EXPECT_EQ(Log().size(), 1u);  // once: broken bytes stay broken
   EXPECT_TRUE(manager_.GetMesh(VQ_MeshFile(40, u"NoSuch.dll"), 32).IsEmpty());
 }
 
@@ -283,7 +283,7 @@ const char kHlsl[] =
     "technique T { pass P { PixelShader = compile ps_2_0 main(); } }\n";
 const char kOurs[] =
     "effect glsl 1;\n"
-    "technique T { pass P { fragment { out vec4 color; void main() { color = vec4(1.0); } } } }\n";
+    "technique T { pass P { ZEnable = False; } }\n";
 
 std::vector<std::byte> Text(const char* text) {
   const auto* p = reinterpret_cast<const std::byte*>(text);
