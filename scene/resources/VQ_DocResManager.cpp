@@ -106,7 +106,8 @@ VQ_ResourceItem LibraryItem(const VQ_FileLink3& link) {
 VQ_DocResManager::VQ_DocResManager()
     : cache_(std::make_unique<VQ_ResourceCache>()),
       tables_(std::make_unique<Tables>()),
-      sceneFrame_(std::make_unique<VQ_SceneFrame>()) {}
+      sceneFrame_(std::make_unique<VQ_SceneFrame>()),
+      context_(std::make_unique<VQ_DocumentContext>()) {}
 
 VQ_DocResManager::~VQ_DocResManager() {
   OnLostDevice();
@@ -114,6 +115,8 @@ VQ_DocResManager::~VQ_DocResManager() {
     if (object != nullptr && object->registry_ == this) object->registry_ = nullptr;
   }
   losables.clear();
+  // Render objects the scene spawned go first, while everything they hold still exists.
+  context_.reset();
   cache_.reset();
   Tables& t = *tables_;
   t.renderTargets.clear();
@@ -569,9 +572,4 @@ VQ_SceneFrame& GetCurrentSceneFrame() {
   thread_local VQ_SceneFrame none;
   none = VQ_SceneFrame();
   return none;
-}
-
-ZQK_ObjectIdMap* CurrentObjectIdMap() {
-  VQ_DocResManager* manager = CurrentDocResManagerSlot();
-  return manager != nullptr ? &manager->ObjectIds() : nullptr;
 }

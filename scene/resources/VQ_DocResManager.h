@@ -4,8 +4,8 @@
 // device resources made from them (textures, GIF frame textures, effects, meshes, per-object
 // render targets), in tables keyed by link (`VQ_LinkKey`) or by object (`ZQK_GuidKey`); the
 // registry of device-dependent objects (`ZQK_LosableObj`); the scene frame record; and the
-// document's own context (the map from object id to render object, which resolves references
-// between the scene's objects inside this document only).
+// document's own context (VQ_DocumentContext: the map from object id to render object, which
+// resolves references between the scene's objects inside this document only).
 //
 // Its record is the last record of a scene file. Scene objects reach the manager of their thread
 // through CurrentDocResManagerSlot(): the scene loader's thread while the scene is read and
@@ -26,6 +26,7 @@
 #include "base/String.h"
 #include "scene/io/ResourceData.h"
 #include "scene/io/VQ_IOF_Item.h"
+#include "scene/objects/VQ_DocumentContext.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/resources/ResourceLoaders.h"
 #include "scene/resources/VQ_FileLink3.h"
@@ -147,8 +148,9 @@ class VQ_DocResManager : public VQ_IOF_Item, public ZQK_DocResManagerTmp {
   VQ_ResourceCache& Cache() { return *cache_; }
   Tables& GetTables() { return *tables_; }
   VQ_SceneFrame& SceneFrame() { return *sceneFrame_; }
-  // The document's map from object id to render object.
-  ZQK_ObjectIdMap& ObjectIds() { return objectIds_; }
+  // The document's context (its object-id map and spawned render objects). It lives until the
+  // manager is destroyed, after the scene's render objects.
+  VQ_DocumentContext& Context() { return *context_; }
 
  private:
   void LoadFrameTables(VQ_Archive& ar, int32_t version);
@@ -156,7 +158,7 @@ class VQ_DocResManager : public VQ_IOF_Item, public ZQK_DocResManagerTmp {
   std::unique_ptr<VQ_ResourceCache> cache_;
   std::unique_ptr<Tables> tables_;
   std::unique_ptr<VQ_SceneFrame> sceneFrame_;
-  ZQK_ObjectIdMap objectIds_;
+  std::unique_ptr<VQ_DocumentContext> context_;
   std::set<VQ_LinkKey> unrunnableEffects_;  // links whose effect bytes cannot run here
   std::set<VQ_LinkKey> brokenMeshes_;       // links whose mesh bytes are no mesh
 };
@@ -164,14 +166,13 @@ class VQ_DocResManager : public VQ_IOF_Item, public ZQK_DocResManagerTmp {
 // The scene frame record of the thread's current manager; without one, a record of zeros.
 VQ_SceneFrame& GetCurrentSceneFrame();
 
-// The object-id map of the thread's current document, null when the thread has none.
-ZQK_ObjectIdMap* CurrentObjectIdMap();
-
-// Makes a manager the thread's current one for a scope, restoring the previous one after.
+// Makes a manager, and its document context, the thread's current ones for a scope (null for
+// none), restoring the previous ones after.
 class ScopedCurrentDocResManager {
  public:
   explicit ScopedCurrentDocResManager(VQ_DocResManager* manager)
-      : previous_(CurrentDocResManagerSlot()) {
+      : previous_(CurrentDocResManagerSlot()),
+        context_(manager != nullptr ? &manager->Context() : nullptr) {
     CurrentDocResManagerSlot() = manager;
   }
   ~ScopedCurrentDocResManager() { CurrentDocResManagerSlot() = previous_; }
@@ -180,6 +181,7 @@ class ScopedCurrentDocResManager {
 
  private:
   VQ_DocResManager* previous_;
+  VQ_DocumentContext::Scope context_;
 };
 
 // Our own resource library's file name.

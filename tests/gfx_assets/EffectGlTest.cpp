@@ -18,6 +18,7 @@ using test::Rgba;
 
 constexpr const char* kEffect = R"(effect glsl 1;
 float4 Tint = {1, 1, 1, 1};
+float4x4 Move;
 texture Texture0 { MinFilter = Point; MagFilter = Point; };
 texture Mask;
 
@@ -34,6 +35,12 @@ technique Vertexed {
 technique MaskAlpha {
   pass { ZEnable = False; CullMode = None;
     PixelShader = """void main() { gv_FragColor = vec4(1.0, 1.0, 1.0, texture(Mask, gv_Tex[0].xy).a); }""";
+  }
+}
+technique Moved {
+  pass { ZEnable = False; CullMode = None;
+    VertexShader = """void main() { gl_Position = Move * vec4(gv_Position.xyz, 1.0); }""";
+    PixelShader = """void main() { gv_FragColor = vec4(1.0, 1.0, 0.0, 1.0); }""";
   }
 }
 technique OwnVertex {
@@ -168,6 +175,40 @@ TEST_F(EffectGl, OwnVertexCodeDrawsIntoRenderTargetsTheRightWayUp) {
   EXPECT_EQ(img.At(1, 2).g, 255) << "top rows drawn";
   EXPECT_EQ(img.At(1, 29), (Rgba{0, 0, 0, 0})) << "bottom rows untouched";
   EXPECT_LT(img.At(1, 2).r, img.At(30, 2).r) << "u grows to the right";
+}
+
+// A row-vector translation moves the left half of the screen to the right half; a world-space
+// clip plane cuts the effect's own vertex code as it cuts fixed-function drawing.
+TEST_F(EffectGl, MatricesAreRowVectorAndClipPlanesReachEffectCode) {
+  Ptr<Effect> e = Make();
+  ASSERT_TRUE(e);
+  base::Matrix move = base::Matrix::Identity();
+  move.m[3][0] = 1.0f;
+  e->SetMatrix("Move", move);
+  e->SetTechnique("Moved");
+  auto draw_left_half = [&] {
+    Dev().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    uint32_t passes = 0;
+    e->Begin(&passes, 0);
+    e->BeginPass(0);
+    const TexVertex v[4] = {{-1, 1, 0.5f, 0, 0}, {0, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {0, -1, 0.5f, 1, 1}};
+    Dev().SetFVF(0x102);
+    EXPECT_EQ(Dev().DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]), Result::Ok);
+    e->EndPass();
+    e->End();
+    return ReadBackBuffer();
+  };
+  test::Image img = draw_left_half();
+  EXPECT_EQ(img.At(4, 16), (Rgba{0, 0, 0, 255})) << "the left half is empty";
+  EXPECT_EQ(img.At(27, 16), (Rgba{255, 255, 0, 255})) << "moved to the right half";
+  // Keep x >= 0.5 in world space (identity world, view and projection): x 0..0.5 is cut.
+  const float plane[4] = {1, 0, 0, -0.5f};
+  Dev().SetClipPlane(0, plane);
+  Dev().SetRenderState(RenderState::ClipPlaneEnable, 1);
+  img = draw_left_half();
+  Dev().SetRenderState(RenderState::ClipPlaneEnable, 0);
+  EXPECT_EQ(img.At(18, 16), (Rgba{0, 0, 0, 255})) << "x = 0.19 is clipped";
+  EXPECT_EQ(img.At(28, 16), (Rgba{255, 255, 0, 255})) << "x = 0.81 is kept";
 }
 
 }  // namespace

@@ -204,8 +204,9 @@ TEST(ManagerRecord, ObjectKeysWithOneIdAreOneKey) {
   EXPECT_EQ(manager.GetRenderTarget({id, u"a", 1}), manager.GetRenderTarget({id, u"b", 0}));
 }
 
-TEST(SceneFrame, ThreadWithoutManagerGetsZeros) {
+TEST(SceneFrame, ThreadWithoutManagerGetsZerosAndNoContext) {
   ScopedCurrentDocResManager none(nullptr);
+  EXPECT_EQ(VQ_DocumentContext::Current(), nullptr);
   GetCurrentSceneFrame().width = 99;  // writes into the stand-in are not kept
   EXPECT_EQ(GetCurrentSceneFrame().width, 0);
   EXPECT_EQ(GetCurrentSceneFrame().quad.corners[0].v, 1.0f);
@@ -213,7 +214,7 @@ TEST(SceneFrame, ThreadWithoutManagerGetsZeros) {
   ScopedCurrentDocResManager current(&manager);
   GetCurrentSceneFrame().width = 640;
   EXPECT_EQ(manager.SceneFrame().width, 640);
-  EXPECT_EQ(CurrentObjectIdMap(), &manager.ObjectIds());
+  EXPECT_EQ(VQ_DocumentContext::Current(), &manager.Context());
 }
 
 }  // namespace
