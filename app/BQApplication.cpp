@@ -58,6 +58,8 @@ void BQApplication::ArmTimer(int period_ms) {
   timer_->start(period_ms);
 }
 
+int BQApplication::TimerInterval() const { return timer_ ? timer_->interval() : 0; }
+
 void BQApplication::EndRun() {
   timer_.reset();
   hostWindow.reset();

@@ -77,6 +77,8 @@ class BQApplication {
   void EndRun();
   // Re-arms timer 1 with `period_ms`.
   void ArmTimer(int period_ms);
+  // The period timer 1 was last armed with (0 before the first arming).
+  int TimerInterval() const;
 
   bool previewMode = false;
   bool showTrayIcon = true;
