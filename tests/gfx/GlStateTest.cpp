@@ -447,3 +447,29 @@ TEST_F(GlState, ResetAfterMarkLostResizesAndRestoresDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace gfx;
+
+// The fallback for displays without surfaceless contexts: a pbuffer-backed headless context
+// renders the same, and the fixture's context is current again afterwards.
+TEST(GlContextFallback, PbufferHeadlessContextRenders) {
+  auto main = test::HeadlessContext();
+  if (!main) GTEST_SKIP() << "no headless OpenGL 3.3 context";
+  std::string error;
+  auto pb = gl::GlContext::CreateHeadless(&error, true);
+  if (!pb) GTEST_SKIP() << "no pbuffer context here: " << error;
+  {
+    PresentParams p;
+    p.backBufferWidth = p.backBufferHeight = 4;
+    auto dev = gl::CreateDevice(pb, p);
+    ASSERT_NE(dev, nullptr);
+    dev->Clear(0, nullptr, kClearTarget, 0xFF336699, 1, 0);
+    EXPECT_EQ(test::ReadSurface(*dev->GetBackBuffer()).At(2, 2), (Rgba{0x33, 0x66, 0x99, 0xFF}));
+  }
+  pb.reset();
+  EXPECT_TRUE(test::HeadlessContext()->IsCurrent());
+}
+
+}  // namespace

@@ -409,4 +409,27 @@ TEST(NullDevice, TraceKeepsEachDrawsOwnState) {
   EXPECT_EQ(dev->State().stream.buffer, nullptr);
 }
 
+
+// The drawing context of a surface: pixels written through it reach the level; formats other
+// than the 32-bit colour ones, and a surface that is locked, refuse it.
+TEST(NullDevice, SurfaceDrawingContext) {
+  auto dev = MakeNull();
+  Ptr<Texture> t = dev->CreateTexture(4, 2, 1, kUsageDynamic, Format::A8R8G8B8, Pool::Default);
+  Ptr<Surface> s = t->GetSurfaceLevel(0);
+  SurfaceDC dc;
+  ASSERT_EQ(s->GetDC(&dc), Result::Ok);
+  EXPECT_EQ(dc.width, 4u);
+  EXPECT_EQ(dc.height, 2u);
+  LockedRect lr;
+  dc.bits[dc.pitch + 4] = 0x7F;  // second row, second pixel, blue
+  SurfaceDC again;
+  EXPECT_EQ(s->GetDC(&again), Result::InvalidCall);
+  ASSERT_EQ(s->ReleaseDC(dc), Result::Ok);
+  ASSERT_EQ(s->LockRect(&lr, nullptr, kLockReadOnly), Result::Ok);
+  EXPECT_EQ(static_cast<uint8_t*>(lr.bits)[lr.pitch + 4], 0x7F);
+  s->UnlockRect();
+  Ptr<Texture> a8 = dev->CreateTexture(4, 2, 1, 0, Format::A8, Pool::Managed);
+  EXPECT_EQ(a8->GetSurfaceLevel(0)->GetDC(&dc), Result::InvalidCall);
+}
+
 }  // namespace
