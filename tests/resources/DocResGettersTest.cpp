@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "scene/resources/TextureUtilities.h"
@@ -126,6 +128,22 @@ TEST_F(DocResGetters, FramesThatAreNoPicturesReportNoSize) {
   EXPECT_EQ(frames.shownWidth, 0u);
   EXPECT_EQ(frames.factorX, 1.0f);
   EXPECT_EQ(frames.CurrentFrame(), nullptr);
+}
+
+TEST_F(DocResGetters, LinkedFilesAreReadOnlyWhenRegular) {
+  ASSERT_EQ(::mkfifo((folder_ / "pipe.png").c_str(), 0600), 0);
+  const VQ_FileLink3 fifo(base::FromUtf8((folder_ / "pipe.png").string()));
+  std::vector<VQ_FrameRecord> records;
+  manager_.GetLinkBytes(fifo, records);  // returns at once: a FIFO is not waited on
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].bytes.Count(), 0);
+
+  resfx::WriteFile(folder_ / "real.png", FixtureFile("pic4x4.png"));
+  const VQ_FileLink3 file(base::FromUtf8((folder_ / "real.png").string()));
+  manager_.GetLinkBytes(file, records);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].bytes.Count(), static_cast<int>(FixtureFile("pic4x4.png").size()));
+  EXPECT_TRUE(manager_.GetImageTextures(file, kFilterNone).frames[0]);
 }
 
 TEST_F(DocResGetters, PicturePackGivesEveryFrameWithItsDelays) {
