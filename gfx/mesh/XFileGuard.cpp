@@ -49,6 +49,9 @@ class Numbers {
   virtual uint32_t Int() = 0;
   virtual void Float() = 0;
   virtual size_t Left() const = 0;
+  // The fewest bytes one integer or one float takes in the file.
+  virtual uint64_t IntBytes() const = 0;
+  virtual uint64_t FloatBytes() const = 0;
 };
 
 // Binary: a number is the next element of the open list or, with no list open, the four bytes
@@ -58,6 +61,8 @@ class BinaryNumbers : public Numbers {
   BinaryNumbers(std::span<const uint8_t> b, size_t at, bool doubles)
       : b_(b), p_(at), float_size_(doubles ? 8 : 4) {}
   size_t Left() const override { return b_.size() - p_; }
+  uint64_t IntBytes() const override { return 4; }
+  uint64_t FloatBytes() const override { return float_size_; }
   uint16_t Word() {
     if (Left() < 2) {
       p_ = b_.size();
@@ -126,6 +131,8 @@ class TextNumbers : public Numbers {
  public:
   TextNumbers(std::span<const uint8_t> b, size_t at) : b_(b), p_(at) {}
   size_t Left() const override { return b_.size() - p_; }
+  uint64_t IntBytes() const override { return 1; }  // one digit
+  uint64_t FloatBytes() const override { return 1; }
   uint32_t Int() override {
     Skip();
     uint64_t v = 0;
@@ -154,25 +161,26 @@ struct MeshShape {
 
 // Checks the counts and indices of one data object that sizes or indexes arrays, read from just
 // after its '{' (SkinWeights: from its first member); empty when they fit.
-std::string CheckObject(const std::string& type, Numbers& r, bool doubles, MeshShape* shape) {
-  const uint64_t fs = doubles ? 8 : 4;
-  auto check = [&](uint64_t count, uint64_t bytes_each) {
-    return count * bytes_each > r.Left() ? TooLarge(count) : std::string();
+std::string CheckObject(const std::string& type, Numbers& r, MeshShape* shape) {
+  // count elements of ints integers and floats floats each must fit in the bytes left.
+  auto check = [&](uint64_t count, uint64_t ints, uint64_t floats) {
+    const uint64_t each = ints * r.IntBytes() + floats * r.FloatBytes();
+    return count * each > r.Left() ? TooLarge(count) : std::string();
   };
   if (type == "Mesh" || type == "MeshNormals") {
     const bool normals = type == "MeshNormals";
     const uint32_t n = r.Int();
-    if (std::string e = check(n, normals ? 3 * fs : 3 * fs); !e.empty()) return e;
+    if (std::string e = check(n, 0, 3); !e.empty()) return e;
     for (uint64_t i = 0; i < 3ull * n; ++i) r.Float();
     const uint32_t faces = r.Int();
-    if (std::string e = check(faces, 4); !e.empty()) return e;
+    if (std::string e = check(faces, 1, 0); !e.empty()) return e;
     // The importer indexes positions and normals with these without checking them, and reads
     // as many normal indices per face as the face has corners.
     if (normals && faces != shape->faces.size()) return {};  // refused by the importer
     if (!normals) shape->faces.clear();
     for (uint32_t f = 0; f < faces; ++f) {
       const uint32_t k = r.Int();
-      if (std::string e = check(k, 4); !e.empty()) return e;
+      if (std::string e = check(k, 1, 0); !e.empty()) return e;
       if (normals && k < shape->faces[f])
         return "normal face " + std::to_string(f) + " has fewer corners than its face";
       if (!normals) shape->faces.push_back(k);
@@ -186,18 +194,18 @@ std::string CheckObject(const std::string& type, Numbers& r, bool doubles, MeshS
     }
     return {};
   }
-  if (type == "MeshTextureCoords") return check(r.Int(), 2 * fs);
-  if (type == "MeshVertexColors") return check(r.Int(), 4 + 4 * fs);
+  if (type == "MeshTextureCoords") return check(r.Int(), 0, 2);
+  if (type == "MeshVertexColors") return check(r.Int(), 1, 4);
   if (type == "MeshMaterialList") {
     const uint32_t materials = r.Int();
-    if (std::string e = check(materials, 1); !e.empty()) return e;
-    return check(r.Int(), 4);
+    if (materials > r.Left()) return TooLarge(materials);
+    return check(r.Int(), 1, 0);
   }
   if (type == "AnimationKey") {
     r.Int();  // key type
-    return check(r.Int(), 8);
+    return check(r.Int(), 2, 0);
   }
-  if (type == "SkinWeights") return check(r.Int(), 4 + fs);
+  if (type == "SkinWeights") return check(r.Int(), 1, 1);
   return {};
 }
 
@@ -206,7 +214,7 @@ std::string CheckBinaryObject(const std::string& type, std::span<const uint8_t> 
   BinaryNumbers r(b, at, doubles);
   if (!r.Head()) return {};
   if (type == "SkinWeights" && !r.SkipString()) return {};
-  return CheckObject(type, r, doubles, shape);
+  return CheckObject(type, r, shape);
 }
 
 std::string PrepareText(std::span<const uint8_t> b, std::vector<uint8_t>* out) {
@@ -244,7 +252,7 @@ std::string PrepareText(std::span<const uint8_t> b, std::vector<uint8_t>* out) {
     if (c == '{') {
       if (!in_guid && first_word != "SkinWeights") {
         TextNumbers numbers(b, i + 1);
-        if (std::string e = CheckObject(first_word, numbers, false, &shape); !e.empty()) return e;
+        if (std::string e = CheckObject(first_word, numbers, &shape); !e.empty()) return e;
       }
       objects.push_back(first_word), first_word.clear();
     }
