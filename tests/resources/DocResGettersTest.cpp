@@ -236,6 +236,32 @@ TEST_F(DocResGetters, MultiFrameLinkTakesEveryItem) {
   EXPECT_TRUE(manager_.GetTextures(single).frames[0]);
 }
 
+TEST_F(DocResGetters, ItemBytesComeFromPicturesFirstThenRawData) {
+  platform::PeResourceWriter library;
+  library.Add(platform::kTypeDDS, 3, resfx::ToBytes({'d', 'd', 's'}));
+  library.Add(platform::kTypeRcData, 3, resfx::ToBytes({'r', 'a', 'w'}));
+  library.Add(platform::kTypeRcData, 4, resfx::ToBytes({'o', 'n', 'l', 'y'}));
+  WriteLibrary("Items.dll", library);
+  const struct {
+    int id;
+    int count;  // -1: no bytes
+  } cases[] = {{3, 3}, {4, 4}, {5, -1}};
+  for (const auto& c : cases) {
+    VQ_ResourceItem item(c.id, u"D:\\elsewhere\\Items.dll");
+    EXPECT_EQ(LoadBytes(item), c.count >= 0) << c.id;
+    EXPECT_EQ(item.HasBytes() ? item.Count() : -1, c.count) << c.id;
+  }
+  VQ_ResourceItem missing(3, u"Absent.dll");
+  EXPECT_FALSE(LoadBytes(missing));
+
+  // The first item of a library link, made and filled on first request; plain files have none.
+  VQ_ResourceItem* item = manager_.GetResourceItems(VQ_FileLink3(4, u"Items.dll"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Count(), 4);
+  EXPECT_EQ(manager_.GetResourceItems(VQ_FileLink3(4, u"Items.dll")), item);
+  EXPECT_EQ(manager_.GetResourceItems(VQ_FileLink3(4, u"pic.png")), nullptr);
+}
+
 class ResourceCacheTest : public resfx::ResourceTest {};
 
 TEST_F(ResourceCacheTest, MeshesAreKeyedByLibraryAndId) {
