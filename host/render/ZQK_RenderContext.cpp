@@ -16,11 +16,6 @@ constexpr float kBand = 1000.0f;  // width of a border band in scene units
 
 }  // namespace
 
-ZQK_RenderContext*& CurrentRenderContextSlot() {
-  thread_local ZQK_RenderContext* slot = nullptr;
-  return slot;
-}
-
 ZQK_RenderContext::ZQK_RenderContext()
     : screenMapping(new (std::nothrow) ZQK_ScreenMapping()) {}
 

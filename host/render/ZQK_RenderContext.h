@@ -4,7 +4,7 @@
 // in force and four black bands that hide what lies outside the picture.
 //
 // One context per scene. The thread that builds or renders a scene has that scene's context in
-// its slot (CurrentRenderContextSlot); drawing code reads the slot and is never handed the
+// its slot (CurrentRenderContextSlot, scene/registry/StartupObjects.h); drawing code reads the slot and is never handed the
 // context. The slide show keeps the context alive through a shared handle. No locks: a context
 // belongs to one thread at a time.
 //
@@ -16,6 +16,7 @@
 #include "base/Math.h"
 #include "host/render/VQ_Quads.h"
 #include "host/render/ZQK_ScreenMapping.h"
+#include "scene/registry/StartupObjects.h"
 #include "scene/resources/VQ_TexQuad.h"
 #include "scene/resources/VQ_TextureRecords.h"
 
@@ -87,9 +88,6 @@ class ZQK_RenderContext {
   void WriteBorders();
   bool hasView_ = false;
 };
-
-// The calling thread's render context (null until the thread sets one). Not owned.
-ZQK_RenderContext*& CurrentRenderContextSlot();
 
 // Makes a context the thread's current one for a scope, restoring the previous one after.
 class ScopedRenderContext {
