@@ -68,6 +68,14 @@ class Ptr {
     if (T* p = std::exchange(p_, nullptr)) p->Release();
   }
   void Swap(Ptr& o) noexcept { std::swap(p_, o.p_); }
+  // Gives up the reference without releasing it (to a holder that adopts references).
+  [[nodiscard]] T* Detach() noexcept { return std::exchange(p_, nullptr); }
+  // Takes over a reference the caller owns (no AddRef).
+  static Ptr Adopt(T* p) noexcept {
+    Ptr r;
+    r.p_ = p;
+    return r;
+  }
   T* Get() const { return p_; }
   T* operator->() const { return p_; }
   T& operator*() const { return *p_; }

@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+cmake --build --preset default -j "${JOBS:-$(nproc)}" --target zeqdump
 exec build/release/tools/zeqdump/zeqdump "${1:-resources/scenes/sample.zeq}"

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}   # JOBS=N caps parallel compile and test jobs
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 source scripts/xvfb.sh
 

@@ -801,8 +801,14 @@ class GlBackend final : public Backend {
       // World-space planes into the engine's clip space: p_clip = (View * Proj)^-1 * p.
       base::Matrix inv;
       Inverse(vp, &inv);
-      float planes[kMaxClipPlanes * 4];
+      // Planes that are off get a zero vector (distance 0 keeps everything): some drivers
+      // clip by every distance the shader writes, enabled or not.
+      const uint32_t on = (key.rhw || !s.Rs(RenderState::Clipping))
+                              ? 0
+                              : s.Rs(RenderState::ClipPlaneEnable);
+      float planes[kMaxClipPlanes * 4] = {};
       for (uint32_t i = 0; i < kMaxClipPlanes; ++i) {
+        if (!(on & (1u << i))) continue;
         const auto c = MulColumn(inv, s.clipPlanes[i]);
         std::copy(c.begin(), c.end(), planes + 4 * i);
       }
@@ -1038,6 +1044,14 @@ class GlBackend final : public Backend {
     auto* gs = static_cast<GlTexture*>(src.Container().Native());
     auto* gd = static_cast<GlTexture*>(dst.Container().Native());
     if (!gs || !gd || gs->format.depth || gd->format.depth) return false;
+    const bool scaled =
+        sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top;
+    // A filtered blit of part of a surface reads texels outside the part: the CPU path clamps.
+    const Texture::Level& sl = src.Container().LevelData(src.Level());
+    if (linear && scaled &&
+        (sr.left != 0 || sr.top != 0 || sr.right != static_cast<int32_t>(sl.width) ||
+         sr.bottom != static_cast<int32_t>(sl.height)))
+      return false;
     ThreadGl& t = Ctx();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.readFbo);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gs->name,

@@ -1,36 +1,10 @@
-// Log sink of the asset loaders.
+// Asset log lines go to the graphics layer's log.
 #include "gfx/image/AssetLog.h"
 
-#include <cstdio>
-#include <mutex>
+#include "gfx/Log.h"
 
 namespace gfx {
-namespace {
 
-std::mutex& SinkMutex() {
-  static std::mutex m;
-  return m;
-}
-
-AssetLogSink& Sink() {
-  static AssetLogSink sink;
-  return sink;
-}
-
-}  // namespace
-
-void SetAssetLogSink(AssetLogSink sink) {
-  std::lock_guard<std::mutex> lock(SinkMutex());
-  Sink() = std::move(sink);
-}
-
-void AssetLog(const std::string& line) {
-  std::lock_guard<std::mutex> lock(SinkMutex());
-  if (Sink()) {
-    Sink()(line);
-  } else {
-    std::fprintf(stderr, "%s\n", line.c_str());
-  }
-}
+void AssetLog(const std::string& line) { Log(line); }
 
 }  // namespace gfx

@@ -1,19 +1,12 @@
-// One log line per refused picture, mesh or effect. The asset loaders run on loader threads
-// and never throw for bad input: they return an empty result and report here. The program
-// routes the sink into its HTML log; tests capture it. Default: standard error.
+// One log line per refused picture, mesh or effect, through the graphics layer's log (which the
+// program points at its HTML log). The asset loaders run on loader threads and never throw for
+// bad input: they return an empty result and report here.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace gfx {
 
-using AssetLogSink = std::function<void(const std::string& line)>;
-
-// Replaces the sink (an empty function restores standard error). Thread-safe.
-void SetAssetLogSink(AssetLogSink sink);
-
-// Writes one line through the current sink. Thread-safe; the sink is called under a lock.
 void AssetLog(const std::string& line);
 
 }  // namespace gfx

@@ -27,7 +27,7 @@ struct Device {
   std::mutex mutex;
   State state = State::Closed;
   uint64_t generation = 0;
-  DeviceSpec spec;
+  MixFormat mix;
   std::vector<bool> channelUsed;
   int primaryLevel = 0;
   int musicLevel = 0;
@@ -73,7 +73,7 @@ bool OpenAudioDevice() {
   int rate = 0, channels = 0;
   Uint16 format = 0;
   Mix_QuerySpec(&rate, &format, &channels);
-  d.spec = DeviceSpec{rate, channels, format};
+  d.mix = MixFormat{rate, channels, format};
   d.channelUsed.assign(static_cast<size_t>(Mix_AllocateChannels(kInitialChannels)), false);
   ++d.generation;
   d.state = State::Open;
@@ -92,7 +92,7 @@ void CloseAudioDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   d.state = State::Closed;
-  d.spec = DeviceSpec{};
+  d.mix = MixFormat{};
   d.channelUsed.clear();
   ++d.generation;
 }
@@ -103,10 +103,10 @@ bool IsAudioDeviceOpen() {
   return d.state == State::Open;
 }
 
-DeviceSpec AudioDeviceSpec() {
+MixFormat AudioMixFormat() {
   Device& d = TheDevice();
   std::lock_guard lock(d.mutex);
-  return d.spec;
+  return d.mix;
 }
 
 void SetPrimaryLevel(int hundredthsDb) {

@@ -12,7 +12,7 @@
 
 namespace platform::audio {
 
-struct DeviceSpec {
+struct MixFormat {
   int rate = 0;         // frames per second
   int channels = 0;     // interleaved output channels
   uint16_t format = 0;  // SDL audio format of the mix
@@ -29,7 +29,7 @@ void CloseAudioDevice();
 bool IsAudioDeviceOpen();
 
 // The mix format in use; zeros while the device is closed.
-DeviceSpec AudioDeviceSpec();
+MixFormat AudioMixFormat();
 
 // The program-wide level of sound buffers, in hundredths of a decibel.
 void SetPrimaryLevel(int hundredthsDb);

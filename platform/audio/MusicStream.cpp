@@ -20,10 +20,11 @@ MusicStream::MusicStream() {
 
 MusicStream::~MusicStream() {
   Stop();
-  // The hook is replaced under the mixer's lock, so no call of it is under way afterwards.
-  Mix_HookMusicFinished(nullptr);
   MusicStream* self = this;
-  g_stream.compare_exchange_strong(self, nullptr);
+  if (g_stream.compare_exchange_strong(self, nullptr)) {
+    // The hook is replaced under the mixer's lock, so no call of it is under way afterwards.
+    Mix_HookMusicFinished(nullptr);
+  }
   Release();
 }
 
@@ -73,6 +74,8 @@ bool MusicStream::PlayAudioFile(const std::string& path) {
     AudioLog("cannot open audio file " + path + ": " + Mix_GetError());
     return false;
   }
+  // The hook again: closing the device may have cleared it.
+  Mix_HookMusicFinished(&MusicStream::OnMusicFinished);
   const uint64_t token = ++nextToken_;
   current_ = token;
   playing_.store(token);

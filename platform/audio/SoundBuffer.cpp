@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -35,23 +36,20 @@ void SDLCALL ApplyGains(int, void* stream, int len, void* udata) {
   const float right = gains->right.load(std::memory_order_relaxed) * master;
   // The mix format is kept in the gains: this runs under the mixer's lock and must not wait for
   // the device lock, which a caller may hold while it waits for the mixer.
-  const int channels = gains->channels;
+  // Left and right take their own gains; a mono mix and any further channels take the louder.
+  const int channels = std::clamp(gains->channels, 1, 8);
+  float perChannel[8];
+  for (int c = 0; c < channels; ++c) {
+    perChannel[c] = channels == 1 || c > 1 ? std::max(left, right) : c == 0 ? left : right;
+  }
   if (gains->format == AUDIO_S16SYS) {
     auto* s = static_cast<int16_t*>(stream);
     const size_t count = static_cast<size_t>(len) / sizeof(int16_t);
-    for (size_t i = 0; i < count; ++i) {
-      const int c = static_cast<int>(i % static_cast<size_t>(channels));
-      const float g = channels == 1 ? std::max(left, right) : c == 0 ? left : c == 1 ? right : std::max(left, right);
-      s[i] = Clamp16(s[i] * g);
-    }
+    for (size_t i = 0; i < count; ++i) s[i] = Clamp16(s[i] * perChannel[i % channels]);
   } else if (gains->format == AUDIO_F32SYS) {
     auto* s = static_cast<float*>(stream);
     const size_t count = static_cast<size_t>(len) / sizeof(float);
-    for (size_t i = 0; i < count; ++i) {
-      const int c = static_cast<int>(i % static_cast<size_t>(channels));
-      const float g = channels == 1 ? std::max(left, right) : c == 0 ? left : c == 1 ? right : std::max(left, right);
-      s[i] *= g;
-    }
+    for (size_t i = 0; i < count; ++i) s[i] *= perChannel[i % channels];
   }
 }
 
@@ -60,9 +58,9 @@ SoundLoad Silent(SoundLoad load, std::string why) {
   return load;
 }
 
-size_t FrameBytes(const DeviceSpec& spec) {
-  return static_cast<size_t>(SDL_AUDIO_BITSIZE(spec.format) / 8) *
-         static_cast<size_t>(spec.channels);
+size_t FrameBytes(const MixFormat& mix) {
+  return static_cast<size_t>(SDL_AUDIO_BITSIZE(mix.format) / 8) *
+         static_cast<size_t>(mix.channels);
 }
 
 std::shared_ptr<SoundBuffer> MakeBuffer(Mix_Chunk* chunk) {
@@ -90,10 +88,10 @@ SDL_AudioFormat SourceFormat(SampleType t) {
 
 SoundBuffer::SoundBuffer(Mix_Chunk* chunk, detail::ChannelLease lease)
     : chunk_(chunk), lease_(lease), gains_(std::make_unique<Gains>()) {
-  const DeviceSpec spec = AudioDeviceSpec();
-  gains_->channels = spec.channels > 0 ? spec.channels : 2;
-  gains_->format = spec.format;
-  const size_t frameBytes = FrameBytes(spec);
+  const MixFormat mix = AudioMixFormat();
+  gains_->channels = mix.channels > 0 ? mix.channels : 2;
+  gains_->format = mix.format;
+  const size_t frameBytes = FrameBytes(mix);
   frames_ = frameBytes ? chunk_->alen / frameBytes : 0;
 }
 
@@ -157,8 +155,8 @@ SoundLoad LoadWavBuffer(std::span<const std::byte> bytes) {
   load.parsed = true;
   load.soundLength = wav.soundLength;
 
-  const DeviceSpec spec = AudioDeviceSpec();
-  if (spec.rate == 0) return Silent(load, "no audio device");
+  const MixFormat mix = AudioMixFormat();
+  if (mix.rate == 0) return Silent(load, "no audio device");
 
   // The samples as SDL can take them: 24-bit ones widened to 32 bits.
   std::vector<uint8_t> widened;
@@ -175,17 +173,17 @@ SoundLoad LoadWavBuffer(std::span<const std::byte> bytes) {
     srcBytes = widened.size();
   }
   const uint64_t frames = wav.samples.size() / wav.format.blockAlign;
-  const uint64_t mixBytes = (frames * static_cast<uint64_t>(spec.rate) / wav.format.samplesPerSec + 1) *
-                            FrameBytes(spec);
-  if (mixBytes > kMaxMixBytes || srcBytes > INT_MAX / 64) {
+  const uint64_t mixBytes = (frames * static_cast<uint64_t>(mix.rate) / wav.format.samplesPerSec + 1) *
+                            FrameBytes(mix);
+  if (mixBytes > kMaxMixBytes || srcBytes > INT_MAX) {
     return Silent(load, "WAV: " + std::to_string(frames) + " frames at " +
                             std::to_string(wav.format.samplesPerSec) + " Hz is too long");
   }
 
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, SourceFormat(wav.format.sample), static_cast<Uint8>(wav.format.channels),
-                        static_cast<int>(wav.format.samplesPerSec), spec.format,
-                        static_cast<Uint8>(spec.channels), spec.rate) < 0) {
+                        static_cast<int>(wav.format.samplesPerSec), mix.format,
+                        static_cast<Uint8>(mix.channels), mix.rate) < 0) {
     return Silent(load, std::string("WAV: no conversion to the mix format: ") + SDL_GetError());
   }
   cvt.len = static_cast<int>(srcBytes);
@@ -208,7 +206,7 @@ SoundLoad LoadWavBuffer(std::span<const std::byte> bytes) {
   }
   chunk->allocated = 1;
   chunk->abuf = cvt.buf;
-  chunk->alen = static_cast<Uint32>(outBytes - outBytes % FrameBytes(spec));
+  chunk->alen = static_cast<Uint32>(outBytes - outBytes % FrameBytes(mix));
   chunk->volume = MIX_MAX_VOLUME;
   load.buffer = MakeBuffer(chunk);
   if (!load.buffer) load.error = "no audio device";
@@ -219,15 +217,26 @@ SoundLoad LoadMp3Buffer(std::span<const std::byte> bytes) {
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return LoadWavBuffer(bytes);
   SoundLoad load;
   if (bytes.empty()) return Silent(load, "MP3: no data");
-  const DeviceSpec spec = AudioDeviceSpec();
-  if (spec.rate == 0) return Silent(load, "no audio device");
+  const MixFormat mix = AudioMixFormat();
+  if (mix.rate == 0) return Silent(load, "no audio device");
   if (bytes.size() > INT_MAX) return Silent(load, "MP3: too large");
+  // The decoded length is checked before decoding: a long sound at a low bit rate would
+  // otherwise decode into gigabytes.
+  SDL_RWops* probe = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  Mix_Music* music = probe ? Mix_LoadMUS_RW(probe, 1) : nullptr;
+  if (music == nullptr) return Silent(load, std::string("MP3: cannot decode: ") + Mix_GetError());
+  const double seconds = Mix_MusicDuration(music);
+  Mix_FreeMusic(music);
+  const double limit = static_cast<double>(kMaxMixBytes) / (static_cast<double>(mix.rate) * FrameBytes(mix));
+  if (seconds > limit) {
+    return Silent(load, "MP3: " + std::to_string(static_cast<long>(seconds)) + " s is too long");
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
   if (chunk == nullptr) return Silent(load, std::string("MP3: cannot decode: ") + Mix_GetError());
-  const uint64_t frames = chunk->alen / FrameBytes(spec);
+  const uint64_t frames = chunk->alen / FrameBytes(mix);
   load.parsed = true;
-  load.soundLength = static_cast<unsigned>(frames / static_cast<uint64_t>(spec.rate)) * 100;
+  load.soundLength = static_cast<unsigned>(frames / static_cast<uint64_t>(mix.rate)) * 100;
   load.buffer = MakeBuffer(chunk);
   if (!load.buffer) load.error = "no audio device";
   return load;

@@ -78,9 +78,15 @@ void ReadBlob(Source& in, Blob& blob) {
     throw VQ_Error::BadData("blob byte count", at,
                             "count " + std::to_string(count) + " exceeds the " +
                                 std::to_string(in.Remaining()) + " bytes left");
-  std::vector<uint8_t> bytes(static_cast<size_t>(count));
-  in.ReadBytes(bytes.data(), bytes.size(), "blob bytes");
-  blob.bytes = std::move(bytes);
+  const size_t n = static_cast<size_t>(count);
+  if constexpr (requires { in.Take(n, "blob bytes"); }) {
+    const auto view = in.Take(n, "blob bytes");  // from memory: one copy, no zero fill first
+    blob.bytes.assign(view.begin(), view.end());
+  } else {
+    std::vector<uint8_t> bytes(n);
+    in.ReadBytes(bytes.data(), bytes.size(), "blob bytes");
+    blob.bytes = std::move(bytes);
+  }
   ReadWideString(in, blob.name, true);
 }
 

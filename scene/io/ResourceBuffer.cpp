@@ -16,23 +16,17 @@ uint64_t ResourceBuffer::BytesLeft() const noexcept {
 }
 
 void ResourceBuffer::Read(VQ_ResourceItem& value) {
-  WithSource([&](auto& in) {
-    VQ_ResourceItem item;  // a failed read leaves the target as it was
-    item.id = value.id;
-    item.libraryPath = value.libraryPath;
-    item.name = value.name;
-    scene_io::ReadItem(in, item);
-    value = std::move(item);
-  });
+  if (has_memory_)
+    value.Parse(memory_);
+  else if (file_.IsOpen())
+    ReadResourceItem(file_, value);
 }
 
 void ResourceBuffer::Read(VQ_ResourceBlob& value) {
-  WithSource([&](auto& in) {
-    VQ_ResourceBlob blob;
-    blob.name = value.name;
-    scene_io::ReadBlob(in, blob);
-    value = std::move(blob);
-  });
+  if (has_memory_)
+    value.Parse(memory_);
+  else if (file_.IsOpen())
+    value.Read(file_);
 }
 
 void ResourceBuffer::Read(std::string& value) {

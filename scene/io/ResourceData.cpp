@@ -23,9 +23,32 @@ size_t VQ_ResourceBlob::Parse(std::span<const uint8_t> data, uint64_t base_offse
   return in.Position();
 }
 
-void VQ_ResourceBlob::Parse(base::ByteReader& in) { scene_io::ReadBlob(in, *this); }
+namespace {
 
-void VQ_ResourceBlob::Read(base::FileReader& in) { scene_io::ReadBlob(in, *this); }
+// Reads into a copy so that a failed read leaves the target as it was.
+template <class Source>
+void ReadBlobInto(Source& in, VQ_ResourceBlob& blob) {
+  VQ_ResourceBlob read;
+  read.name = blob.name;
+  scene_io::ReadBlob(in, read);
+  blob = std::move(read);
+}
+
+template <class Source>
+void ReadItemInto(Source& in, VQ_ResourceItem& item) {
+  VQ_ResourceItem read;
+  read.id = item.id;
+  read.libraryPath = item.libraryPath;
+  read.name = item.name;
+  scene_io::ReadItem(in, read);
+  item = std::move(read);
+}
+
+}  // namespace
+
+void VQ_ResourceBlob::Parse(base::ByteReader& in) { ReadBlobInto(in, *this); }
+
+void VQ_ResourceBlob::Read(base::FileReader& in) { ReadBlobInto(in, *this); }
 
 VQ_ResourceItem::VQ_ResourceItem(int resource_id, zqk_string library_path)
     : id(resource_id), libraryPath(std::move(library_path)) {}
@@ -38,11 +61,9 @@ size_t VQ_ResourceItem::Parse(std::span<const uint8_t> data, uint64_t base_offse
   return in.Position();
 }
 
-void VQ_ResourceItem::Parse(base::ByteReader& in) { scene_io::ReadItem(in, *this); }
+void VQ_ResourceItem::Parse(base::ByteReader& in) { ReadItemInto(in, *this); }
 
-void ReadResourceItem(base::FileReader& in, VQ_ResourceItem& item) {
-  scene_io::ReadItem(in, item);
-}
+void ReadResourceItem(base::FileReader& in, VQ_ResourceItem& item) { ReadItemInto(in, item); }
 
 size_t ParseArchiveWString(zqk_string& target, std::span<const uint8_t> data,
                            uint64_t base_offset) {

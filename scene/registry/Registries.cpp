@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+#include "scene/timing/ZQK_Timing.h"
+
 ClassRegistry<IOF_Virtual_Reader>& SceneObjectRegistry() {
   static ClassRegistry<IOF_Virtual_Reader> registry;
   return registry;
@@ -35,5 +37,6 @@ void RegisterSceneClasses() {
     //   slide registry: VQ_SlideContainer;
     //   timeline registry: ZQK_ContinuesTimeLine, ZQK_RandomTimeLine, ZQK_ManualTimeLine,
     //   ZQK_DependedTimeLine.
+    RegisterTimingClasses();
   });
 }

@@ -10,8 +10,3 @@ VQ_DocResManager*& CurrentDocResManagerSlot() {
   thread_local VQ_DocResManager* slot = nullptr;
   return slot;
 }
-
-ZQK_ObjectIdMap& ObjectIdMap() {
-  static ZQK_ObjectIdMap map;
-  return map;
-}

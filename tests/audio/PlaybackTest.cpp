@@ -43,9 +43,9 @@ class Playback : public ::testing::Test {
   void SetUp() override {
     path_ = capture::UseDiskDriver();
     ASSERT_TRUE(OpenAudioDevice());
-    const DeviceSpec spec = AudioDeviceSpec();
-    ASSERT_EQ(spec.rate, kRate);
-    ASSERT_EQ(spec.channels, 2);
+    const MixFormat mix = AudioMixFormat();
+    ASSERT_EQ(mix.rate, kRate);
+    ASSERT_EQ(mix.channels, 2);
     SetVolume(100, false);
   }
   void TearDown() override {

@@ -1,8 +1,12 @@
-// libFuzzer target over the reading archive from memory. The input's first byte says how many
-// of the following bytes are operations; the rest is the stream. Each operation picks one read
+// libFuzzer target over the reading archive, from memory and from a file (an in-memory file, so
+// the file-only forms such as narrow strings are reached too). The input's first byte says how
+// many of the following bytes are operations; the rest is the stream. Each operation picks one read
 // (every primitive, blobs, items, lists, record heads, reads by class name); a VQ_Error ends the
 // run as a bad file would. Anything else (a crash, a sanitizer report, an out-of-memory) is a
 // finding. Strings that read cleanly must survive a write and a re-read unchanged.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,19 +55,7 @@ void CheckStringRoundTrip(const zqk_string& s) {
   if (back != s || buffer.BytesLeft() != 0) __builtin_trap();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = [] {
-    RegisterClass<Leaf, Node>(Nodes(), u"Leaf");
-    return true;
-  }();
-  (void)registered;
-  if (size == 0) return 0;
-  const size_t op_count = std::min<size_t>(data[0], size - 1);
-  const uint8_t* ops = data + 1;
-  ResourceBuffer buffer;
-  buffer.SetMemory(data + 1 + op_count, size - 1 - op_count);
+void RunOps(const uint8_t* ops, size_t op_count, ResourceBuffer& buffer) {
   VQ_Archive ar(new VQ_IOF_R<ResourceBuffer>(&buffer));
   try {
     for (size_t i = 0; i < op_count; ++i) {
@@ -88,6 +80,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const VQ_Error&) {
     // A bad stream: the expected way out.
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool registered = [] {
+    RegisterClass<Leaf, Node>(Nodes(), u"Leaf");
+    return true;
+  }();
+  (void)registered;
+  if (size == 0) return 0;
+  const size_t op_count = std::min<size_t>(data[0], size - 1);
+  const uint8_t* ops = data + 1;
+  const uint8_t* stream = data + 1 + op_count;
+  const size_t stream_size = size - 1 - op_count;
+
+  ResourceBuffer memory;
+  memory.SetMemory(stream, stream_size);
+  RunOps(ops, op_count, memory);
+
+  static const int fd = memfd_create("fuzz_archive", MFD_CLOEXEC);
+  if (fd >= 0 && ftruncate(fd, 0) == 0 &&
+      pwrite(fd, stream, stream_size, 0) == static_cast<ssize_t>(stream_size)) {
+    ResourceBuffer file;
+    if (file.OpenFile("/proc/self/fd/" + std::to_string(fd))) RunOps(ops, op_count, file);
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ using Bytes = std::vector<uint8_t>;
 enum class Source { Memory, File };
 
 inline const char* SourceName(Source s) { return s == Source::Memory ? "memory" : "file"; }
+inline void PrintTo(Source s, std::ostream* os) { *os << SourceName(s); }
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;

@@ -21,7 +21,7 @@ std::shared_ptr<gfx::gl::GlContext> HeadlessContext();
 Image ReadSurface(gfx::Surface& surface);
 
 class GlTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override;
   void TearDown() override;
   // Creates the device again with another back buffer.
