@@ -7,6 +7,7 @@
 #include "host/render/ZQK_PrerenderSurface.h"
 #include "host/render/ZQK_RenderContext.h"
 #include "scene/resources/VQ_DocResManager.h"
+#include "scene/resources/ZQK_RenderTarget.h"
 #include "tests/support/GlTest.h"
 
 namespace {
@@ -136,6 +137,28 @@ TEST_F(RenderGl, PassSurfaceDrawsIntoItsTextureBeforeAndAfterALoss) {
   EXPECT_EQ(green.At(8, 4), (test::Rgba{0, 255, 0, 255}));
   EXPECT_EQ(light.begins, 2);
   EXPECT_EQ(light.ends, 2);
+}
+
+// What was drawn into the current target moves to the spare on a clearing swap; the target
+// that takes its place starts transparent black.
+TEST_F(RenderGl, ClearingSwapStartsTheCurrentTargetEmpty) {
+  ZQK_RenderTarget rt;
+  ASSERT_TRUE(rt.Create(8, 8));
+  rt.BeginRender(rt);
+  VQ_ColorQuad quad;
+  Dev().BeginScene();
+  Fill(quad, 8, 8, 0xFF0000FFu);
+  const test::Rgba blue{0, 0, 255, 255};
+  EXPECT_EQ(test::ReadSurface(*rt.current->GetSurfaceLevel(0)).At(4, 4), blue);
+  rt.SwapWithSpare(true);
+  Fill(quad, 4, 4, 0xFF00FF00u);  // the top-left quarter only
+  Dev().EndScene();
+  rt.EndRender();
+  const test::Image now = test::ReadSurface(*rt.current->GetSurfaceLevel(0));
+  EXPECT_EQ(now.At(1, 1), (test::Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(now.At(6, 6), (test::Rgba{0, 0, 0, 0}));
+  EXPECT_EQ(test::ReadSurface(*rt.spare->GetSurfaceLevel(0)).At(6, 6), blue);
+  EXPECT_EQ(Dev().GetRenderTarget(0), Dev().GetBackBuffer());
 }
 
 }  // namespace

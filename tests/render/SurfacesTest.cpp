@@ -9,6 +9,7 @@
 #include "host/render/ZQK_BlurSurface.h"
 #include "host/render/ZQK_PrerenderSurface.h"
 #include "host/render/ZQK_RenderContext.h"
+#include "scene/resources/ZQK_RenderTarget.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "tests/render/RenderFixture.h"
 
@@ -228,6 +229,50 @@ TEST_F(NullDeviceTest, SurfacesComeBackAfterALossThroughTheirManager) {
   ASSERT_TRUE(blur.textureA && pass.texture);
   EXPECT_EQ(blur.textureA->Width(), 160u);
   EXPECT_EQ(pass.texture->Height(), 128u);
+}
+
+TEST_F(NullDeviceTest, RenderTargetSwapsWithItsSpare) {
+  ZQK_RenderTarget rt;
+  EXPECT_FALSE(rt.Create(0, 64));
+  EXPECT_FALSE(rt.current || rt.targets[0] || rt.targets[1] || rt.spare);
+  ASSERT_TRUE(rt.Create(64, 32));
+  EXPECT_EQ(rt.width, 64);
+  EXPECT_EQ(rt.current, rt.targets[0]);
+  gfx::Texture* const first = rt.targets[0].Get();
+  gfx::Texture* const second = rt.targets[1].Get();
+  gfx::Texture* const spare = rt.spare.Get();
+
+  // Without clear: the other target and the spare exchange, nothing is drawn or set.
+  Dev().GetTrace().Clear();
+  VQ_Texture* other = rt.SwapWithSpare(false);
+  EXPECT_EQ(other, &rt.targets[1]);
+  EXPECT_EQ(rt.targets[1].Get(), spare);
+  EXPECT_EQ(rt.spare.Get(), second);
+  EXPECT_EQ(rt.current.Get(), first);
+  EXPECT_TRUE(Dev().GetTrace().Find("Clear").empty());
+  EXPECT_TRUE(Dev().GetTrace().Find("SetRenderTarget").empty());
+
+  // With clear: the current target takes the spare's texture, becomes render target 0 and is
+  // cleared.
+  other = rt.SwapWithSpare(true);
+  EXPECT_EQ(other, &rt.targets[1]);
+  EXPECT_EQ(rt.current.Get(), second);
+  EXPECT_EQ(rt.spare.Get(), first);
+  EXPECT_EQ(&Dev().GetRenderTarget(0)->Container(), second);
+  EXPECT_EQ(Dev().GetTrace().Find("Clear").size(), 1u);
+
+  // Drawing into another target and back.
+  const auto backBuffer = Dev().GetBackBuffer();
+  Dev().SetRenderTarget(0, backBuffer.Get());
+  rt.SetCurrent(1);
+  EXPECT_EQ(rt.current, rt.targets[1]);
+  Dev().SetRenderTarget(0, backBuffer.Get());
+  rt.BeginRender(rt);
+  EXPECT_EQ(&Dev().GetRenderTarget(0)->Container(), rt.current.Get());
+  EXPECT_FALSE(Dev().GetDepthStencilSurface());
+  rt.EndRender();
+  EXPECT_EQ(Dev().GetRenderTarget(0), backBuffer);
+  EXPECT_TRUE(Dev().GetDepthStencilSurface());
 }
 
 }  // namespace
