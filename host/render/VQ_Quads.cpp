@@ -30,6 +30,11 @@ void WriteCornerAlphas(VQ_VertexBuffer<V>& vb, float a, float b, float c, float 
   vb.Unlock();
 }
 
+// (int)v for sizes; values outside the int range (or NaN) give 0.
+int TruncateToInt(float v) {
+  return (v > -2147483648.0f && v < 2147483648.0f) ? static_cast<int>(v) : 0;
+}
+
 }  // namespace
 
 uint32_t ReplaceAlpha(uint32_t color, float a) { return (color & 0x00FFFFFFu) | AlphaByte(a) << 24; }
@@ -206,8 +211,8 @@ void VQ_ImageQuad::Create() {
 }
 
 void VQ_ImageQuad::SetSize(float w, float h) {
-  image.width = static_cast<uint32_t>(static_cast<int>(w));
-  image.height = static_cast<uint32_t>(static_cast<int>(h));
+  image.width = static_cast<uint32_t>(TruncateToInt(w));
+  image.height = static_cast<uint32_t>(TruncateToInt(h));
   if (vertices.Capacity() < 4) return;
   DX_V::PT* v = vertices.Lock();
   if (v == nullptr) return;
