@@ -34,6 +34,10 @@ class ZQK_PathCtrlPoints : public MediaParam {
   // Appends a point of the path's kind made from `position` (position copied, attachment
   // shared), then notifies. Returns the new point.
   virtual DX_SmartPnt* AddPoint(const DX_SmartPnt& position, MediaControl* source) = 0;
+  // The same as AddPoint, under the name the particle and sprite classes use.
+  DX_SmartPnt* InsertPoint(const DX_SmartPnt& position, MediaControl* source) {
+    return AddPoint(position, source);
+  }
   // Rebuilds the samples from the points.
   virtual void RebuildSamples();
   // Calls `fn` for each pair of consecutive samples. An empty `fn` throws

@@ -29,6 +29,10 @@ void ZQK_PingPongWalker::Advance(const std::vector<Vec3>& polyline, Vec3& positi
   float covered = 0;
   bool folded = false;
   for (;;) {
+    // A walker left at an end moving outward (the polyline was rebuilt shorter, or the walker
+    // was handed to another path) turns first instead of stepping off the samples.
+    if (forward && index >= n - 1) forward = false;
+    if (!forward && index <= 0) forward = true;
     const int next = forward ? index + 1 : index - 1;
     const Vec3 d = polyline[next] - polyline[index];
     const float len = base::Vec3Length(d);

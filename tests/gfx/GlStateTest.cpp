@@ -343,3 +343,49 @@ TEST_F(GlState, AlphaTestDiscards) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace gfx;
+using test::Rgba;
+
+// Row vectors: World = Scaling * Translation scales first; WORLD, VIEW, PROJECTION apply in
+// that order.
+TEST_F(GlState, RowVectorMatricesApplyLeftFirst) {
+  Ptr<Texture> rt = Target(16, 1, 0xFF000000);
+  Unlit();
+  Dev().SetRenderState(RenderState::CullMode, static_cast<uint32_t>(Cull::None));
+  Dev().SetTransform(TransformState::Projection, base::MatrixOrthoOffCenterLH(0, 16, 1, 0, 0, 1));
+  Dev().SetTransform(TransformState::World,
+                     base::MatrixScaling(2, 1, 1) * base::MatrixTranslation(4, 0, 0));
+  Dev().SetTransform(TransformState::View, base::MatrixTranslation(1, 0, 0));
+  // Object x 0..2 -> world 4..8 -> view 5..9.
+  const ColorVertex v[4] = {{0, 0, 0.5f, 0xFFFFFFFF}, {2, 0, 0.5f, 0xFFFFFFFF},
+                            {0, 1, 0.5f, 0xFFFFFFFF}, {2, 1, 0.5f, 0xFFFFFFFF}};
+  Dev().SetFVF(0x42);
+  Dev().DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]);
+  const test::Image img = Read(*rt);
+  for (uint32_t x = 0; x < 16; ++x)
+    EXPECT_EQ(img.At(x, 0).r, (x >= 5 && x < 9) ? 255 : 0) << "x " << x;
+}
+
+// Clip-space z runs from 0 to w: a vertex at z < 0 is in front of the near plane and clipped,
+// z = 0 and z just below 1 are drawn, z > 1 is beyond the far plane.
+TEST_F(GlState, DepthRangeIsZeroToW) {
+  struct Case {
+    float z;
+    bool drawn;
+  };
+  const Case cases[] = {{-0.1f, false}, {0.0f, true}, {0.5f, true}, {0.99f, true}, {1.1f, false}};
+  for (const Case& c : cases) {
+    Ptr<Texture> rt = Target(2, 2, 0xFF000000);
+    Unlit();
+    Dev().SetFVF(0x42);
+    const ColorVertex v[4] = {{-1, 1, c.z, 0xFFFFFFFF}, {1, 1, c.z, 0xFFFFFFFF},
+                              {-1, -1, c.z, 0xFFFFFFFF}, {1, -1, c.z, 0xFFFFFFFF}};
+    Dev().DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]);
+    EXPECT_EQ(Read(*rt).At(0, 0).r == 255, c.drawn) << "z " << c.z;
+  }
+}
+
+}  // namespace

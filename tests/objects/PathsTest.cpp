@@ -90,6 +90,8 @@ TEST(SplinePathPoints, UndoBringsBackTheRemovedPoint) {
   EXPECT_EQ(path.GetPoint(1), middle);
   path.undo.Redo();
   EXPECT_EQ(path.GetCount(), 2);
+  for (int i = 0; i < 25; ++i) path.undo.PushHistory();
+  EXPECT_EQ(path.undo.history.size(), 20u);  // the oldest steps are dropped
 }
 
 TEST(SplinePathSampling, CountsLengthsAndDirections) {
@@ -355,6 +357,26 @@ TEST(PingPongWalker, CrossesSeveralSegmentsInOneStep) {
   walker.Advance(line, p);
   ExpectVec(p, {1, 0.5f, 0});
   EXPECT_FALSE(walker.forward);
+}
+
+TEST(PingPongWalker, WalkerLeftAtAnEndTurnsInward) {
+  // The polyline was rebuilt, or the walker moved to another path: it stands at an end,
+  // moving outward. It turns instead of stepping off the samples.
+  const std::vector<Vec3> line = {{0, 0, 0}, {2, 0, 0}};
+  struct Case {
+    int index;
+    bool forward;
+    Vec3 expected;
+  };
+  for (const Case& c : {Case{1, true, {1.5f, 0, 0}}, Case{0, false, {0.5f, 0, 0}}}) {
+    ZQK_PingPongWalker walker;
+    walker.index = c.index;
+    walker.forward = c.forward;
+    walker.distanceToGo = 0.5f;
+    Vec3 p;
+    walker.Advance(line, p);
+    ExpectVec(p, c.expected);
+  }
 }
 
 TEST(PingPongWalker, DegeneratePolylinesEnd) {
