@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/CommandLine.h"
+#include "app/DesktopHost.h"
 #include "app/Log.h"
 #include "app/Settings.h"
 
@@ -57,6 +58,8 @@ void BQApplication::ArmTimer(int period_ms) {
   }
   timer_->start(period_ms);
 }
+
+int BQApplication::TimerInterval() const { return timer_ ? timer_->interval() : 0; }
 
 void BQApplication::EndRun() {
   timer_.reset();
@@ -163,3 +166,12 @@ void BQApplication::OnSettingsChanged() {}
 void BQApplication::OnSoundEvent() {}
 void BQApplication::RenderOneFrame() {}
 void BQApplication::PauseRendering(bool) {}
+
+void BQApplication::OnDisplayChange() {
+  if (!hostWindow) return;
+  MonitorList monitors;
+  if (GetMonitorList(monitors, monitorIndex) == 0) return;  // its monitor is gone: stay put
+  const platform::Rect desk = GetMonitorsBoundingRect(-1);
+  const platform::Rect placement = HostPlacement(BoundingRect(monitors), desk);
+  if (placement != hostWindow->Placement()) hostWindow->Place(placement);
+}

@@ -68,6 +68,9 @@ class BQApplication {
   virtual void RenderOneFrame();
   // Pauses or resumes the device kit's clock and rendering together.
   virtual void PauseRendering(bool pause);
+  // The monitor layout or the root window changed: the host window goes back over its
+  // monitor (or the union of all of them).
+  virtual void OnDisplayChange();
 
   platform::HostWindow* HostWindow() const { return hostWindow.get(); }
   std::unique_ptr<platform::HostWindow> ReleaseHostWindow() { return std::move(hostWindow); }
@@ -77,6 +80,8 @@ class BQApplication {
   void EndRun();
   // Re-arms timer 1 with `period_ms`.
   void ArmTimer(int period_ms);
+  // The period timer 1 was last armed with (0 before the first arming).
+  int TimerInterval() const;
 
   bool previewMode = false;
   bool showTrayIcon = true;

@@ -87,6 +87,13 @@ platform::Rect PlaceInDesktop(const platform::Rect& monitor, const platform::Rec
   return platform::Rect{x, y, x + monitor.Width(), y + monitor.Height()};
 }
 
+platform::Rect HostPlacement(const platform::Rect& monitor, const platform::Rect& desk) {
+  // The root is the parent; its origin is the root's, not the desktop's.
+  const platform::Rect inside = PlaceInDesktop(monitor, desk);
+  return platform::Rect{inside.left + desk.left, inside.top + desk.top, inside.right + desk.left,
+                        inside.bottom + desk.top};
+}
+
 platform::WindowId FindDesktopDefView() {
   if (g_def_view != 0 && Desktop().IsWindow(g_def_view)) return g_def_view;
   // Every window whose class starts with "QuorManager" is one of ours (another monitor's).
@@ -132,9 +139,7 @@ bool InitApplication(const std::optional<std::string>& scene_path, int index) {
   const platform::Rect mon = GetMonitorsBoundingRect(index);
   // The window is made at once where it belongs: a window manager may place a window that
   // moves after mapping differently from one that asked for its place from the start.
-  const platform::Rect inside = PlaceInDesktop(mon, desk);
-  const platform::Rect placement{inside.left + desk.left, inside.top + desk.top,
-                                 inside.right + desk.left, inside.bottom + desk.top};
+  const platform::Rect placement = HostPlacement(mon, desk);
   std::unique_ptr<platform::HostWindow> host =
       Desktop().CreateHostWindow(platform::HostWindowSpec{class_name, placement});
   log.Trace("InitApplication", "hVDWnd", LogWindow(host ? host->Id() : 0));

@@ -43,6 +43,8 @@ platform::Rect GetLargestMonitorSize(int index);
 // Where the host window goes inside a parent that covers the desktop `desk` with its origin
 // at the desktop's top-left corner.
 platform::Rect PlaceInDesktop(const platform::Rect& monitor, const platform::Rect& desk);
+// The host window's rectangle in root coordinates for `monitor` on the desktop `desk`.
+platform::Rect HostPlacement(const platform::Rect& monitor, const platform::Rect& desk);
 
 // The window holding the desktop's icons: another program's desktop window when there is one,
 // else the root (our own window is then the desktop). Cached while it exists.

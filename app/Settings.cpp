@@ -78,7 +78,7 @@ SettingsStore::SettingsStore() = default;
 SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::UseFile(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   path_ = path;
   file_.reset();
   for (auto& v : dwords_) v.reset();
@@ -86,6 +86,7 @@ void SettingsStore::UseFile(const std::string& path) {
 }
 
 const std::string& SettingsStore::FilePath() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   File();
   return path_;
 }
@@ -98,7 +99,10 @@ platform::SettingsFile& SettingsStore::File() {
   return *file_;
 }
 
-void SettingsStore::SetKey(const std::string& key) { key_ = key; }
+void SettingsStore::SetKey(const std::string& key) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  key_ = key;
+}
 
 std::string SettingsStore::GroupOfKey(const std::string& key) {
   std::string rest = key;
@@ -125,6 +129,7 @@ std::string SettingsStore::GroupFor(RegKeyId id) const {
 }
 
 uint32_t SettingsStore::ReadDword(RegKeyId id) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const auto text = File().Read(GroupFor(id), kValues[id].name);
   uint32_t value = kValues[id].default_value;
   if (text) {
@@ -137,23 +142,24 @@ uint32_t SettingsStore::ReadDword(RegKeyId id) {
 }
 
 std::string SettingsStore::ReadString(RegKeyId id) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   return File().Read(GroupFor(id), kValues[id].name).value_or(std::string());
 }
 
 uint32_t SettingsStore::CachedDword(RegKeyId id) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!dwords_[id]) dwords_[id] = ReadDword(id);
   return *dwords_[id];
 }
 
 std::string SettingsStore::CachedString(RegKeyId id) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!strings_[id]) strings_[id] = ReadString(id);
   return *strings_[id];
 }
 
 bool SettingsStore::RefreshDword(RegKeyId id) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!dwords_[id]) dwords_[id] = ReadDword(id);
   File().Reload();
   const uint32_t now = ReadDword(id);
@@ -163,20 +169,20 @@ bool SettingsStore::RefreshDword(RegKeyId id) {
 }
 
 void SettingsStore::SetDword(RegKeyId id, uint32_t value) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (IsBoolean(id)) value = value != 0 ? 1 : 0;
   dwords_[id] = value;
   File().Write(GroupFor(id), kValues[id].name, std::to_string(value));
 }
 
 void SettingsStore::SetString(RegKeyId id, const std::string& value) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   strings_[id] = value;
   File().Write(GroupFor(id), kValues[id].name, value);
 }
 
 void SettingsStore::ReadPlayList(std::vector<std::string>& playlist) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string group = GroupOfKey(key_);
   group += group.empty() ? "PlayList" : "/PlayList";
   const size_t count = File().CountValues(group);

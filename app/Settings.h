@@ -3,7 +3,7 @@
 // settings key names the group: "Software\Tessavo\Glimvane\" is the file's top level,
 // "Software\Tessavo\Glimvane\Monitor0\" the group [Monitor0]; the playlist is the subgroup
 // "PlayList" of the key's group. Values are text in the file; numbers are decimal (or 0x hex).
-// UI thread; the caches' first fill is nonetheless guarded.
+// UI thread; every access is nonetheless guarded, so a loader thread may read a value.
 #pragma once
 
 #include <cstdint>
@@ -80,7 +80,7 @@ class SettingsStore {
   platform::SettingsFile& File();
   std::string GroupFor(RegKeyId id) const;
 
-  std::mutex mutex_;
+  std::recursive_mutex mutex_;
   std::string path_;
   std::unique_ptr<platform::SettingsFile> file_;
   std::string key_ = kRootKey;

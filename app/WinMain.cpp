@@ -45,6 +45,8 @@ class MessagePump : public platform::HostEventSink {
     desktop_.Reply(event);  // the resume's sender waits until it has been handled
   }
 
+  void OnDesktopChanged() override { BQApplication::Instance().OnDisplayChange(); }
+
   void OnExpose(platform::WindowId window) override {
     BQApplication& app = BQApplication::Instance();
     if (app.HostWindow() != nullptr && window == app.HostWindow()->Id()) {

@@ -41,15 +41,19 @@ function(glimvane_test name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# glimvane_module(NAME [DIR dir] [DEPS ...]): a module library from every .cpp file below its
-# folder (DIR defaults to the current folder). Modules grow file by file without touching the
+# glimvane_module(NAME [DIR dir] [DEPS ...] [EXCLUDE subfolders...]): a module library from every
+# .cpp file below its folder (DIR defaults to the current folder), except those below the
+# EXCLUDE subfolders (which build libraries of their own). Modules grow file by file without touching the
 # build; a module with no sources yet is an interface library so that dependents configure.
 function(glimvane_module name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;EXCLUDE" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${ARG_DIR}/${excluded}/")
+  endforeach()
   if(sources)
     glimvane_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
   else()

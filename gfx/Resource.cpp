@@ -73,6 +73,27 @@ Result Surface::LockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
 
 Result Surface::UnlockRect() { return texture_->UnlockRect(level_); }
 
+Result Surface::GetDC(SurfaceDC* dc) {
+  if (!dc) return Result::InvalidCall;
+  const Format f = texture_->GetFormat();
+  if (f != Format::A8R8G8B8 && f != Format::X8R8G8B8) return Result::InvalidCall;
+  {
+    std::lock_guard lock(texture_->Mutex());
+    if (texture_->LevelData(level_).locks != 0) return Result::InvalidCall;
+  }
+  LockedRect lr;
+  const Result r = LockRect(&lr, nullptr, 0);
+  if (Failed(r)) return r;
+  const SurfaceDesc d = Desc();
+  *dc = SurfaceDC{static_cast<uint8_t*>(lr.bits), lr.pitch, d.width, d.height};
+  return Result::Ok;
+}
+
+Result Surface::ReleaseDC(const SurfaceDC& dc) {
+  if (!dc.bits) return Result::InvalidCall;
+  return UnlockRect();
+}
+
 // --- Texture ---
 
 Texture::Texture(std::shared_ptr<DeviceCore> core, uint32_t width, uint32_t height,

@@ -118,6 +118,14 @@ class Resource : public RefCounted {
 
 class Texture;
 
+// What a surface's drawing context gives: the level's pixels (A8R8G8B8 or X8R8G8B8 bytes
+// B, G, R, A, top row first) to draw into, sent to the device by ReleaseDC.
+struct SurfaceDC {
+  uint8_t* bits = nullptr;
+  int32_t pitch = 0;
+  uint32_t width = 0, height = 0;
+};
+
 // One level of a texture (or a stand-alone surface: the back buffer, a depth surface, an
 // off-screen surface, which are one-level textures inside). Counts on its texture.
 class Surface : public RefCounted {
@@ -126,6 +134,9 @@ class Surface : public RefCounted {
   SurfaceDesc Desc() const;
   Result LockRect(LockedRect* out, const Rect* rect, uint32_t flags);
   Result UnlockRect();
+  // A drawing context over the whole surface (32-bit colour formats only; not while locked).
+  Result GetDC(SurfaceDC* dc);
+  Result ReleaseDC(const SurfaceDC& dc);
   Texture& Container() const { return *texture_; }
   uint32_t Level() const { return level_; }
 

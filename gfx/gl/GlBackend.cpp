@@ -172,6 +172,13 @@ struct GlBuffer final : NativeObject {
   ~GlBuffer() override;
 };
 
+// Stands for an effect shader: when it goes, every context drops the programs built from it.
+struct GlShaderTag final : NativeObject {
+  GlBackend* backend;
+  uint64_t serial;
+  ~GlShaderTag() override;
+};
+
 struct GlFence final : FenceObject {
   GlBackend* backend;
   GLsync sync = nullptr;
@@ -213,6 +220,7 @@ struct ThreadGl {
   GLint attachedLevel[kMaxRenderTargets + 1] = {};
   std::unordered_map<std::string, Program> programs;
   std::unordered_map<uint64_t, GLuint> samplers;
+  size_t deadSeen = 0;  // shaders in the backend's dead list already purged here
 };
 
 struct AliveToken {
@@ -504,7 +512,40 @@ class GlBackend final : public Backend {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
   }
 
-  std::unique_ptr<NativeObject> CreateShader(Shader&) override { return nullptr; }
+  std::unique_ptr<NativeObject> CreateShader(Shader& shader) override {
+    auto tag = std::make_unique<GlShaderTag>();
+    tag->backend = this;
+    tag->serial = shader.Serial();
+    return tag;
+  }
+
+  void ShaderGone(uint64_t serial) {
+    std::lock_guard lock(deadMutex_);
+    deadShaders_.push_back(serial);
+    deadCount_.store(deadShaders_.size(), std::memory_order_release);
+  }
+
+  // Deletes this context's programs of shaders that are gone.
+  void PurgePrograms(ThreadGl& t) {
+    if (t.deadSeen == deadCount_.load(std::memory_order_acquire)) return;
+    std::vector<uint64_t> gone;
+    {
+      std::lock_guard lock(deadMutex_);
+      gone.assign(deadShaders_.begin() + static_cast<std::ptrdiff_t>(t.deadSeen), deadShaders_.end());
+      t.deadSeen = deadShaders_.size();
+    }
+    std::sort(gone.begin(), gone.end());
+    for (auto it = t.programs.begin(); it != t.programs.end();) {
+      uint64_t serial;
+      std::memcpy(&serial, it->first.data(), sizeof serial);  // ProgramKey::shader comes first
+      if (serial != 0 && std::binary_search(gone.begin(), gone.end(), serial)) {
+        if (it->second.id) glDeleteProgram(it->second.id);
+        it = t.programs.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
 
   // --- targets ---
 
@@ -576,7 +617,9 @@ class GlBackend final : public Backend {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // a clear ignores the write mask
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
-    const ColorValue c = Unpack(color);
+    ColorValue c = Unpack(color);
+    if (s.renderTargets[0] && s.renderTargets[0]->Container().GetFormat() == Format::X8R8G8B8)
+      c.a = 1;  // X8 targets keep alpha 1
     glClearColor(c.r, c.g, c.b, c.a);
     glClearDepth(z);
     glClearStencil(static_cast<GLint>(stencil));
@@ -678,7 +721,10 @@ class GlBackend final : public Backend {
     const RenderState masks[4] = {RenderState::ColorWriteEnable, RenderState::ColorWriteEnable1,
                                   RenderState::ColorWriteEnable2, RenderState::ColorWriteEnable3};
     for (GLuint i = 0; i < 4; ++i) {
-      const uint32_t m = s.Rs(masks[i]);
+      uint32_t m = s.Rs(masks[i]);
+      // An X8 target has no alpha to write: it stays 1, as blending with DESTALPHA expects.
+      const Surface* rt = s.renderTargets[i].Get();
+      if (rt && rt->Container().GetFormat() == Format::X8R8G8B8) m &= ~kColorWriteAlpha;
       glColorMaski(i, (m & kColorWriteRed) != 0, (m & kColorWriteGreen) != 0,
                    (m & kColorWriteBlue) != 0, (m & kColorWriteAlpha) != 0);
     }
@@ -888,10 +934,12 @@ class GlBackend final : public Backend {
     if (p.loc[uAlphaRef] >= 0)
       glUniform1f(p.loc[uAlphaRef], static_cast<float>(s.Rs(RenderState::AlphaRef) & 0xFF));
     // Effect constants by name.
-    for (const auto& [name, values] : s.shaderConstants) {
-      auto it = p.uniforms.find(name);
-      if (it == p.uniforms.end()) continue;
-      const Uniform& u = it->second;
+    if (s.shaderConstants.empty()) return;
+    for (const auto& [name, u] : p.uniforms) {
+      if (name.compare(0, 3, "gv_") == 0) continue;
+      auto it = s.shaderConstants.find(name);
+      if (it == s.shaderConstants.end()) continue;
+      const std::vector<float>& values = it->second;
       const GLsizei n = static_cast<GLsizei>(values.size());
       switch (u.type) {
         case GL_FLOAT: glUniform1fv(u.location, std::min(u.size, n), values.data()); break;
@@ -959,6 +1007,7 @@ class GlBackend final : public Backend {
 
   void Draw(const ContextState& s, const DrawCall& c) override {
     ThreadGl& t = Ctx();
+    PurgePrograms(t);
     const FvfLayout l = DecodeFvf(s.fvf);
     if (!BindTargets(t, s)) return;
     ApplyStates(s, l.rhw);
@@ -1133,10 +1182,14 @@ class GlBackend final : public Backend {
   std::mutex pendingMutex_;
   std::vector<GLuint> pendingTextures_, pendingBuffers_;
   std::vector<GLsync> pendingSyncs_;
+  std::mutex deadMutex_;
+  std::vector<uint64_t> deadShaders_;
+  std::atomic<size_t> deadCount_{0};
 };
 
 GlTexture::~GlTexture() { backend->DeleteTextureName(name); }
 GlBuffer::~GlBuffer() { backend->DeleteBufferName(name); }
+GlShaderTag::~GlShaderTag() { backend->ShaderGone(serial); }
 GlFence::~GlFence() {
   if (sync) backend->DeleteSync(sync);
 }

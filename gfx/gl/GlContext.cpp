@@ -45,20 +45,22 @@ GlContext::~GlContext() {
   // The display stays initialised: other users of the process may share it.
 }
 
-std::shared_ptr<GlContext> GlContext::CreateHeadless(std::string* error) {
+std::shared_ptr<GlContext> GlContext::CreateHeadless(std::string* error, bool forcePbuffer) {
   std::shared_ptr<GlContext> c(new GlContext());
-  if (!c->Init(nullptr, 0, error)) return nullptr;
+  if (!c->Init(nullptr, 0, error, forcePbuffer)) return nullptr;
   return c;
 }
 
 std::shared_ptr<GlContext> GlContext::CreateForWindow(void* xDisplay, unsigned long window,
                                                       std::string* error) {
   std::shared_ptr<GlContext> c(new GlContext());
-  if (!c->Init(xDisplay, window, error)) return nullptr;
+  if (!c->Init(xDisplay, window, error, false)) return nullptr;
   return c;
 }
 
-bool GlContext::Init(void* xDisplay, unsigned long window, std::string* error) {
+bool GlContext::Init(void* xDisplay, unsigned long window, std::string* error,
+                     bool forcePbuffer) {
+  forcePbuffer_ = forcePbuffer;
   const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   EGLDisplay d = EGL_NO_DISPLAY;
   window_ = xDisplay != nullptr;
@@ -68,7 +70,7 @@ bool GlContext::Init(void* xDisplay, unsigned long window, std::string* error) {
       d = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_KHR, xDisplay, nullptr);
     if (d == EGL_NO_DISPLAY) d = eglGetDisplay(static_cast<EGLNativeDisplayType>(xDisplay));
   } else {
-    if (HasExtension(clientExt, "EGL_MESA_platform_surfaceless"))
+    if (!forcePbuffer && HasExtension(clientExt, "EGL_MESA_platform_surfaceless"))
       d = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (d == EGL_NO_DISPLAY) d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
   }
@@ -83,7 +85,7 @@ bool GlContext::Init(void* xDisplay, unsigned long window, std::string* error) {
     return false;
   }
   const char* ext = eglQueryString(d, EGL_EXTENSIONS);
-  surfaceless_ = !window_ && HasExtension(ext, "EGL_KHR_surfaceless_context");
+  surfaceless_ = !window_ && !forcePbuffer && HasExtension(ext, "EGL_KHR_surfaceless_context");
   const EGLint surfaceType = window_ ? EGL_WINDOW_BIT : (surfaceless_ ? 0 : EGL_PBUFFER_BIT);
   const EGLint configAttribs[] = {EGL_SURFACE_TYPE, surfaceType, EGL_RED_SIZE, 8,
                                   EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
@@ -194,7 +196,7 @@ void* GlContext::CreateSharedAndMakeCurrent() {
   }
   // Window displays and the pbuffer fallback may not take a surfaceless context.
   const char* ext = eglQueryString(d, EGL_EXTENSIONS);
-  if (!HasExtension(ext, "EGL_KHR_surfaceless_context")) {
+  if (forcePbuffer_ || !HasExtension(ext, "EGL_KHR_surfaceless_context")) {
     const EGLint pb[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
     sc->surface = eglCreatePbufferSurface(d, static_cast<EGLConfig>(config_), pb);
   }

@@ -18,7 +18,10 @@ class GlContext {
   GlContext& operator=(const GlContext&) = delete;
 
   // No window: renders into device targets only. Null with *error set when EGL has no GL 3.3.
-  static std::shared_ptr<GlContext> CreateHeadless(std::string* error = nullptr);
+  // forcePbuffer: skip the surfaceless platform and render with a pbuffer current (what
+  // displays without surfaceless contexts get).
+  static std::shared_ptr<GlContext> CreateHeadless(std::string* error = nullptr,
+                                                   bool forcePbuffer = false);
   // On an X11 window (xDisplay is the Xlib Display*, window the XID); the window's visual
   // should match NativeVisualId().
   static std::shared_ptr<GlContext> CreateForWindow(void* xDisplay, unsigned long window,
@@ -45,7 +48,7 @@ class GlContext {
 
  private:
   GlContext() = default;
-  bool Init(void* xDisplay, unsigned long window, std::string* error);
+  bool Init(void* xDisplay, unsigned long window, std::string* error, bool forcePbuffer);
 
   void* display_ = nullptr;
   void* config_ = nullptr;
@@ -53,6 +56,7 @@ class GlContext {
   void* surface_ = nullptr;  // window surface, or the pbuffer of the fallback
   bool window_ = false;
   bool surfaceless_ = true;
+  bool forcePbuffer_ = false;
   std::string renderer_;
   mutable std::mutex mutex_;
 };

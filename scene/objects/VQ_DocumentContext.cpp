@@ -14,6 +14,8 @@ VQ_DocumentContext::~VQ_DocumentContext() {
   std::vector<std::unique_ptr<ZQK_RenderObj>> spawned;
   spawned.swap(spawned_);
   spawned.clear();
+  for (ZQK_RenderObj* member : members_) member->document_ = nullptr;
+  members_.clear();
   ids_.clear();
   if (t_current == this) t_current = nullptr;
 }
@@ -21,6 +23,17 @@ VQ_DocumentContext::~VQ_DocumentContext() {
 void VQ_DocumentContext::Enter(const GUID& id, ZQK_RenderObj* object) { ids_[id] = object; }
 
 void VQ_DocumentContext::Erase(const GUID& id) { ids_.erase(id); }
+
+void VQ_DocumentContext::Join(ZQK_RenderObj* object, const GUID& id) {
+  members_.insert(object);
+  Enter(id, object);
+}
+
+void VQ_DocumentContext::Leave(ZQK_RenderObj* object, const GUID& id) {
+  members_.erase(object);
+  const auto it = ids_.find(id);
+  if (it != ids_.end() && it->second == object) ids_.erase(it);
+}
 
 ZQK_RenderObj* VQ_DocumentContext::Find(const GUID& id) const {
   const auto it = ids_.find(id);

@@ -7,7 +7,7 @@
 // document's resource manager owns the context; a thread that builds, binds or destroys a
 // scene's render objects makes that scene's context current first (Scope). A render object
 // remembers the context it entered and leaves that same one when it is destroyed, whichever
-// thread deletes it, so the context must outlive the scene's render objects.
+// thread deletes it. A context destroyed before its render objects tells them to forget it.
 //
 // A context belongs to one thread at a time, like the rest of its document; nothing is locked.
 #pragma once
@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "base/Guid.h"
@@ -31,8 +32,8 @@ class VQ_DocumentContext {
   VQ_DocumentContext();
   VQ_DocumentContext(const VQ_DocumentContext&) = delete;
   VQ_DocumentContext& operator=(const VQ_DocumentContext&) = delete;
-  // Destroys the spawned render objects, then the map. Clears the thread's current pointer when
-  // it names this context.
+  // Destroys the spawned render objects, tells the render objects still alive to forget this
+  // context, then frees the map. Clears the thread's current pointer when it names this context.
   ~VQ_DocumentContext();
 
   // The id map: one render object per id, the one entered last.
@@ -64,6 +65,13 @@ class VQ_DocumentContext {
   };
 
  private:
+  friend class ZQK_RenderObj;
+  // A render object joins when it is built in this document and leaves when it is destroyed
+  // (its map entry goes with it when the entry still names it).
+  void Join(ZQK_RenderObj* object, const GUID& id);
+  void Leave(ZQK_RenderObj* object, const GUID& id);
+
   std::map<GUID, ZQK_RenderObj*, GuidLess> ids_;
+  std::set<ZQK_RenderObj*> members_;
   std::vector<std::unique_ptr<ZQK_RenderObj>> spawned_;
 };

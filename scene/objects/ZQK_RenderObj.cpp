@@ -15,12 +15,12 @@ ZQK_RenderObj::ZQK_RenderObj(ZQK_RenderObjData* owner_object) : owner(owner_obje
   document_ = VQ_DocumentContext::Current();
   if (document_ != nullptr) {
     enteredId_ = owner->guid;
-    document_->Enter(enteredId_, this);
+    document_->Join(this, enteredId_);
   }
 }
 
 ZQK_RenderObj::~ZQK_RenderObj() {
-  if (document_ != nullptr && document_->Find(enteredId_) == this) document_->Erase(enteredId_);
+  if (document_ != nullptr) document_->Leave(this, enteredId_);
 }
 
 void ZQK_RenderObj::Render(VQ_2D_Light* target, int* lightMapCounter) {

@@ -52,6 +52,7 @@ class ZQK_RenderObj {
   ZQK_RenderObjData* owner;
 
  private:
+  friend class VQ_DocumentContext;
   VQ_DocumentContext* document_ = nullptr;  // the document this object entered, or null
   GUID enteredId_;
 };

@@ -13,6 +13,36 @@ namespace {
 // Opacity and progress values leave a timeline within 0..1; NaN counts as 0.
 float Unit(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
+// How many mirroring followers this thread is asking through at the moment. A chain of
+// followers longer than kMaxFollowDepth answers off at its far end instead of exhausting the
+// stack (a scene file can chain any number of objects).
+constexpr int kMaxFollowDepth = 64;
+thread_local int t_follow_depth = 0;
+
+class FollowStep {
+ public:
+  explicit FollowStep(bool& asking)
+      : asking_(asking), ok_(!asking && t_follow_depth < kMaxFollowDepth) {
+    if (ok_) {
+      asking_ = true;
+      ++t_follow_depth;
+    }
+  }
+  ~FollowStep() {
+    if (ok_) {
+      asking_ = false;
+      --t_follow_depth;
+    }
+  }
+  FollowStep(const FollowStep&) = delete;
+  FollowStep& operator=(const FollowStep&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  bool& asking_;
+  bool ok_;
+};
+
 // Seconds as hundredths of a second, truncated; out-of-range values saturate.
 unsigned int ToHundredths(float seconds) {
   const float h = seconds * 100.0f;
@@ -342,11 +372,9 @@ float ZQK_DependedTimeLine::GetValue() const {
   if (leader == nullptr) return 0.0f;
   if (mode.value == kMirror) {
     const ZQK_Timing* followed = LeaderTimeline();
-    if (followed == nullptr || asking_) return 0.0f;
-    asking_ = true;
-    const float v = followed->GetValue();
-    asking_ = false;
-    return Unit(v);
+    if (followed == nullptr) return 0.0f;
+    FollowStep step(asking_);
+    return step.Ok() ? Unit(followed->GetValue()) : 0.0f;
   }
   if (now > t3) return 0.0f;
   if (now > t2) return Unit(1.0f - (now - t2) / (t3 - t2));
@@ -359,11 +387,9 @@ int ZQK_DependedTimeLine::GetState() const {
   if (leader == nullptr) return kOff;
   if (mode.value == kMirror) {
     const ZQK_Timing* followed = LeaderTimeline();
-    if (followed == nullptr || asking_) return kOff;
-    asking_ = true;
-    const int s = followed->GetState();
-    asking_ = false;
-    return s;
+    if (followed == nullptr) return kOff;
+    FollowStep step(asking_);
+    return step.Ok() ? followed->GetState() : kOff;
   }
   if (now > t3) return kOff;
   if (now > t2) return kFadingOut;

@@ -144,6 +144,6 @@ class ZQK_DependedTimeLine : public ZQK_Timing {
 
  private:
   // Set while this timeline asks its leader, so that a chain of followers that comes back to
-  // itself answers "off" instead of recursing without end.
+  // itself answers "off" instead of recursing without end (very long chains are cut as well).
   mutable bool asking_ = false;
 };

@@ -56,7 +56,7 @@ class GlimvaneRun : public ::testing::Test {
                            {"XDG_RUNTIME_DIR", home_.Path()},
                            {"HOME", home_.Path()},
                            {"LSAN_OPTIONS", "suppressions=" GLIMVANE_SOURCE_DIR
-                                            "/tests/app/lsan-qt.supp:print_suppressions=0"}})));
+                                            "/tests/lsan.supp:print_suppressions=0"}})));
     return *instances_.back();
   }
 
@@ -128,6 +128,21 @@ TEST_F(GlimvaneRun, WindowCoversItsMonitorInLeftThenTopOrder) {
     EXPECT_EQ(Geometry(w), c.box) << c.class_name;
     EXPECT_EQ(p.Stop(), 0) << c.class_name;
   }
+}
+
+TEST_F(GlimvaneRun, WindowFollowsItsMonitorWhenTheLayoutChanges) {
+  SetMonitors({{"xrandr", "--setmonitor", "A", "1920/508x1080/286+0+0", "screen"},
+               {"xrandr", "--setmonitor", "B", "1920/508x1080/286+1920+0", "none"}});
+  Process& p = Start({"-m", "1"});
+  const Window w = WaitForHost("QuorManager_1");
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(WaitMapState(w, IsViewable));
+  EXPECT_EQ(Geometry(w), (Box{1920, 0, 1920, 1080}));
+  SetMonitors({{"xrandr", "--delmonitor", "B"},
+               {"xrandr", "--setmonitor", "B", "1280/338x1024/270+1920+100", "none"}});
+  EXPECT_TRUE(WaitFor([&] { return Geometry(w) == Box{1920, 100, 1280, 1024}; }))
+      << Geometry(w);
+  EXPECT_EQ(p.Stop(), 0);
 }
 
 TEST_F(GlimvaneRun, MonitorOutOfRangeExitsAtOnceAndTouchesNobody) {

@@ -389,3 +389,87 @@ TEST_F(GlState, DepthRangeIsZeroToW) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace gfx;
+
+// An X8R8G8B8 back buffer has no alpha: blending with DESTALPHA sees 1 whatever was drawn or
+// cleared before.
+TEST_F(GlState, X8TargetsBlendWithDestAlphaOne) {
+  MakeDevice(4, 4, Format::X8R8G8B8);
+  Dev().Clear(0, nullptr, kClearTarget, 0x00000000, 1, 0);  // alpha 0 asked for
+  Unlit();
+  Dev().SetRenderState(RenderState::ZEnable, 0);
+  Dev().SetTextureStageState(0, TextureStageState::ColorOp,
+                             static_cast<uint32_t>(TextureOp::SelectArg1));
+  Dev().SetTextureStageState(0, TextureStageState::ColorArg1, kTaDiffuse);
+  Dev().SetTextureStageState(0, TextureStageState::AlphaArg1, kTaDiffuse);
+  ScreenQuad(4, 4, 0x00000000);  // writes alpha 0 where it could
+  Dev().SetRenderState(RenderState::AlphaBlendEnable, 1);
+  Dev().SetRenderState(RenderState::SrcBlend, static_cast<uint32_t>(Blend::DestAlpha));
+  Dev().SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::Zero));
+  ScreenQuad(4, 4, 0xFFFF0000);
+  EXPECT_EQ(ReadBackBuffer().At(1, 1), (Rgba{255, 0, 0, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace gfx;
+
+// A resize marks the device lost; the reset gives a new back buffer, the default states, and
+// managed textures keep their contents.
+TEST_F(GlState, ResetAfterMarkLostResizesAndRestoresDefaults) {
+  Ptr<Texture> keep = MakeTexture(1, 1, {0xFF00FF00});
+  Dev().SetRenderState(RenderState::Lighting, 0);
+  Dev().MarkLost();
+  EXPECT_EQ(Dev().TestCooperativeLevel(), Result::DeviceNotReset);
+  EXPECT_EQ(Dev().Clear(0, nullptr, kClearTarget, 0, 1, 0), Result::DeviceLost);
+  PresentParams p = Dev().GetPresentParams();
+  p.backBufferWidth = 12;
+  p.backBufferHeight = 6;
+  ASSERT_EQ(Dev().Reset(p), Result::Ok);
+  EXPECT_EQ(Dev().TestCooperativeLevel(), Result::Ok);
+  EXPECT_EQ(Dev().RenderStateValue(RenderState::Lighting), 1u);
+  Unlit();
+  Dev().Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF0000FF, 1, 0);
+  Dev().SetTexture(0, keep.Get());
+  Dev().SetTextureStageState(0, TextureStageState::ColorOp,
+                             static_cast<uint32_t>(TextureOp::SelectArg1));
+  ScreenQuad(6, 6);
+  const test::Image img = ReadBackBuffer();
+  ASSERT_EQ(img.width, 12u);
+  ASSERT_EQ(img.height, 6u);
+  EXPECT_EQ(img.At(2, 5), (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(img.At(9, 5), (Rgba{0, 0, 255, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace gfx;
+
+// The fallback for displays without surfaceless contexts: a pbuffer-backed headless context
+// renders the same, and the fixture's context is current again afterwards.
+TEST(GlContextFallback, PbufferHeadlessContextRenders) {
+  auto main = test::HeadlessContext();
+  if (!main) GTEST_SKIP() << "no headless OpenGL 3.3 context";
+  std::string error;
+  auto pb = gl::GlContext::CreateHeadless(&error, true);
+  if (!pb) GTEST_SKIP() << "no pbuffer context here: " << error;
+  {
+    PresentParams p;
+    p.backBufferWidth = p.backBufferHeight = 4;
+    auto dev = gl::CreateDevice(pb, p);
+    ASSERT_NE(dev, nullptr);
+    dev->Clear(0, nullptr, kClearTarget, 0xFF336699, 1, 0);
+    EXPECT_EQ(test::ReadSurface(*dev->GetBackBuffer()).At(2, 2), (Rgba{0x33, 0x66, 0x99, 0xFF}));
+  }
+  pb.reset();
+  EXPECT_TRUE(test::HeadlessContext()->IsCurrent());
+}
+
+}  // namespace

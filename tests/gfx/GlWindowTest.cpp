@@ -2,6 +2,8 @@
 // Present. Needs an X display (the test scripts start Xvfb); skips without one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "gfx/Device.h"
 #include "gfx/gl/GlContext.h"
 #include "gfx/gl/GlDevice.h"
@@ -16,6 +18,7 @@ namespace {
 using namespace gfx;
 
 TEST(GlWindow, PresentShowsTheBackBufferUpright) {
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);  // see tests/support/GlTest.cpp
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) GTEST_SKIP() << "no X display";
   const int screen = DefaultScreen(dpy);

@@ -373,4 +373,63 @@ TEST(NullDevice, CopySurfaceScalesAndConverts) {
   dst->UnlockRect(0);
 }
 
+
+// The state recorded with each draw is the state at that draw: later changes, a render-target
+// switch and a texture change leave the earlier record alone; notes from other layers (the
+// effect layer's technique and pass) land in order among the calls.
+TEST(NullDevice, TraceKeepsEachDrawsOwnState) {
+  auto dev = MakeNull();
+  Ptr<Texture> rt = dev->CreateTexture(8, 8, 1, kUsageRenderTarget, Format::A8R8G8B8,
+                                       Pool::Default);
+  Ptr<Texture> tex = dev->CreateTexture(8, 8, 1, 0, Format::A8R8G8B8, Pool::Managed);
+  dev->GetTrace().Clear();
+  const RhwColorVertex v[4] = {};
+  dev->SetFVF(0x44);
+  dev->TraceNote("Effect blur BeginPass(GaussianBlurH, 0)");
+  dev->SetTexture(0, tex.Get());
+  dev->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::One));
+  dev->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]);
+  dev->SetRenderTarget(0, rt->GetSurfaceLevel(0).Get());
+  dev->SetTexture(0, nullptr);
+  dev->SetRenderState(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+  dev->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof v[0]);
+  const auto draws = dev->GetTrace().Find("DrawPrimitiveUP");
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].state->textures[0], tex);
+  EXPECT_EQ(draws[0].state->renderTargets[0], dev->GetBackBuffer());
+  EXPECT_EQ(draws[0].state->Rs(RenderState::DestBlend), static_cast<uint32_t>(Blend::One));
+  EXPECT_EQ(draws[1].state->textures[0], nullptr);
+  EXPECT_EQ(&draws[1].state->renderTargets[0]->Container(), rt.Get());
+  EXPECT_EQ(draws[1].state->Rs(RenderState::DestBlend),
+            static_cast<uint32_t>(Blend::InvSrcAlpha));
+  const auto calls = dev->GetTrace().Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[1], "Effect blur BeginPass(GaussianBlurH, 0)");
+  // A stream source is unset by a draw from user memory.
+  EXPECT_EQ(dev->State().stream.buffer, nullptr);
+}
+
+
+// The drawing context of a surface: pixels written through it reach the level; formats other
+// than the 32-bit colour ones, and a surface that is locked, refuse it.
+TEST(NullDevice, SurfaceDrawingContext) {
+  auto dev = MakeNull();
+  Ptr<Texture> t = dev->CreateTexture(4, 2, 1, kUsageDynamic, Format::A8R8G8B8, Pool::Default);
+  Ptr<Surface> s = t->GetSurfaceLevel(0);
+  SurfaceDC dc;
+  ASSERT_EQ(s->GetDC(&dc), Result::Ok);
+  EXPECT_EQ(dc.width, 4u);
+  EXPECT_EQ(dc.height, 2u);
+  LockedRect lr;
+  dc.bits[dc.pitch + 4] = 0x7F;  // second row, second pixel, blue
+  SurfaceDC again;
+  EXPECT_EQ(s->GetDC(&again), Result::InvalidCall);
+  ASSERT_EQ(s->ReleaseDC(dc), Result::Ok);
+  ASSERT_EQ(s->LockRect(&lr, nullptr, kLockReadOnly), Result::Ok);
+  EXPECT_EQ(static_cast<uint8_t*>(lr.bits)[lr.pitch + 4], 0x7F);
+  s->UnlockRect();
+  Ptr<Texture> a8 = dev->CreateTexture(4, 2, 1, 0, Format::A8, Pool::Managed);
+  EXPECT_EQ(a8->GetSurfaceLevel(0)->GetDC(&dc), Result::InvalidCall);
+}
+
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "gfx/image/PictureDecoder.h"
 
+#include <stb_image.h>
+
 namespace gfx {
 namespace {
 
@@ -225,6 +227,40 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"psd", {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0}, "unsupported picture type"},
         BadCase{"random", {0x13, 0x37, 0x00, 0x42}, "TGA: "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The photos through a second, independent decoder (stb_image reads PNG and JPEG too): PNG must
+// agree exactly, JPEG within the small differences of two inverse DCTs and upsamplers.
+TEST(PictureDecoder, AgreesWithASecondDecoderOnRealPhotos) {
+  const struct {
+    const char* path;
+    double max_mean_difference;
+  } photos[] = {
+      {"/usr/share/backgrounds/mate/nature/FreshFlower.jpg", 2.0},
+      {"/usr/share/assimp/models/X/test.png", 0.0},
+  };
+  int found = 0;
+  for (const auto& photo : photos) {
+    if (!std::filesystem::exists(photo.path)) continue;
+    ++found;
+    std::ifstream in(photo.path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    std::optional<Picture> ours = DecodePicture(bytes, {});
+    ASSERT_TRUE(ours) << photo.path;
+    int w = 0, h = 0, n = 0;
+    uint8_t* other = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 4);
+    ASSERT_NE(other, nullptr) << photo.path;
+    ASSERT_EQ(uint32_t(w), ours->Width());
+    ASSERT_EQ(uint32_t(h), ours->Height());
+    const std::vector<uint8_t>& b = ours->levels[0].bytes;
+    double sum = 0;
+    for (size_t i = 0; i < size_t(w) * h; ++i)
+      for (int c = 0; c < 3; ++c) sum += std::abs(int(b[i * 4 + c]) - int(other[i * 4 + 2 - c]));
+    stbi_image_free(other);
+    EXPECT_LE(sum / (double(w) * h * 3), photo.max_mean_difference) << photo.path;
+  }
+  if (found == 0) GTEST_SKIP() << "no photos installed";
+}
 
 TEST(PictureDecoder, RefusesPicturesOverTheLimit) {
   PictureLimits small;

@@ -12,19 +12,22 @@
 
 namespace {
 
-// Builds `count` render objects from one template (shared ids across documents), binds a
-// follower to the first, and reports how many the map held and whether the follower bound.
-void PrepareScene(VQ_DocumentContext* document, const TestObj* leader_template, int count,
-                  size_t* entries, bool* bound) {
+// Builds `count` render objects, the first with the given id (the same id in both documents),
+// binds a follower to it, and reports how many the map held and whether the follower bound.
+// Each thread makes its own leader: handles inside one scene belong to that scene's thread.
+void PrepareScene(VQ_DocumentContext* document, base::Guid leader_id, int count, size_t* entries,
+                  bool* bound) {
   VQ_DocumentContext::Scope scope(document);
+  TestObj leader;
+  leader.guid = leader_id;
   std::vector<std::unique_ptr<ZQK_RenderObj>> objects;
-  objects.emplace_back(const_cast<TestObj*>(leader_template)->CreateRenderObject());
+  objects.emplace_back(leader.CreateRenderObject());
   for (int i = 1; i < count; ++i) {
     TestObj fresh;
     objects.emplace_back(fresh.CreateRenderObject());
   }
   ZQK_DependedTimeLine follower;
-  follower.leaderId.value = leader_template->guid;
+  follower.leaderId.value = leader_id;
   follower.Bind();
   *bound = follower.leader == objects.front()->GetTiming();
   *entries = document->Size();
@@ -32,14 +35,12 @@ void PrepareScene(VQ_DocumentContext* document, const TestObj* leader_template, 
 }
 
 TEST(DocumentThreads, EachSceneFillsItsOwnMap) {
-  TestObj leader;
-  leader.guid = base::NewGuid();
-  const TestObj copy_a(leader), copy_b(leader);
+  const base::Guid leader_id = base::NewGuid();
   VQ_DocumentContext playing, loading;
   size_t entries_a = 0, entries_b = 0;
   bool bound_a = false, bound_b = false;
-  std::thread a(PrepareScene, &playing, &copy_a, 200, &entries_a, &bound_a);
-  std::thread b(PrepareScene, &loading, &copy_b, 300, &entries_b, &bound_b);
+  std::thread a(PrepareScene, &playing, leader_id, 200, &entries_a, &bound_a);
+  std::thread b(PrepareScene, &loading, leader_id, 300, &entries_b, &bound_b);
   a.join();
   b.join();
   EXPECT_EQ(entries_a, 200u);

@@ -273,6 +273,19 @@ TEST(ObjectIds, EachDocumentHasItsOwnMap) {
   EXPECT_EQ(playing.Find(object.guid), in_playing.get());
 }
 
+TEST(ObjectIds, DocumentGoneBeforeItsObjects) {
+  TestObj object;
+  std::unique_ptr<ZQK_RenderObj> render;
+  {
+    VQ_DocumentContext document;
+    VQ_DocumentContext::Scope scope(&document);
+    render.reset(object.CreateRenderObject());
+    EXPECT_EQ(render->Document(), &document);
+  }
+  EXPECT_EQ(render->Document(), nullptr);  // told to forget it: destroying it touches nothing
+  render.reset();
+}
+
 TEST(ObjectIds, NoDocumentNoEntry) {
   TestObj object;
   std::unique_ptr<ZQK_RenderObj> render(object.CreateRenderObject());

@@ -3,12 +3,16 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace test {
 
 std::shared_ptr<gfx::gl::GlContext> HeadlessContext() {
   static std::shared_ptr<gfx::gl::GlContext> context = [] {
+    // Mesa's shader cache writes from a thread whose dynamic TLS LeakSanitizer trips over at
+    // exit; tests compile their few programs afresh instead.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     std::string error;
     auto c = gfx::gl::GlContext::CreateHeadless(&error);
     return c;

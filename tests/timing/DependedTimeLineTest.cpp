@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "base/Guid.h"
 #include "scene/objects/VQ_DocumentContext.h"
@@ -147,6 +148,36 @@ TEST(DependedTimeLine, FollowingItselfAnswersOff) {
   fa->leaderId.SetValue(a.guid);  // a follows itself
   EXPECT_EQ(fa->GetState(), ZQK_Timing::kOff);
   EXPECT_EQ(fa->GetValue(), 0.0f);
+}
+
+TEST(DependedTimeLine, ChainsOfFollowersEnd) {
+  // Each object mirrors the one before it; the first is on. A short chain passes the value
+  // along; a chain far longer than any scene needs is cut and answers off at its end.
+  struct Case {
+    int length;
+    int state;
+    float value;
+  };
+  for (const Case& c : {Case{10, ZQK_Timing::kOn, 1.0f}, Case{5000, ZQK_Timing::kOff, 0.0f}}) {
+    VQ_DocumentContext document;
+    VQ_DocumentContext::Scope scope(&document);
+    std::vector<std::unique_ptr<ZQK_RenderObjData>> data;
+    std::vector<std::unique_ptr<PlainRenderObj>> objects;
+    for (int i = 0; i < c.length; ++i) {
+      data.push_back(std::make_unique<ZQK_RenderObjData>());
+      if (i > 0) data.back()->timing.SetValue(3);
+      objects.push_back(std::make_unique<PlainRenderObj>(data.back().get()));
+    }
+    for (int i = 1; i < c.length; ++i) {
+      auto* follower = static_cast<ZQK_DependedTimeLine*>(data[i]->timing.Current());
+      follower->leaderId.value = data[i - 1]->guid;
+      follower->Bind();
+    }
+    const ZQK_Timing* last = data.back()->timing.Current();
+    EXPECT_EQ(last->GetState(), c.state) << c.length;
+    EXPECT_EQ(last->GetValue(), c.value) << c.length;
+    objects.clear();
+  }
 }
 
 }  // namespace
