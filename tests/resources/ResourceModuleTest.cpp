@@ -225,11 +225,14 @@ TEST(ProgramResources, NullHandleMeansTheProgram) {
 TEST(BuiltLibrary, HoldsEveryManifestEntry) {
   const auto module = platform::ResourceModule::Load(GLIMVANE_LIBRARY_FILE);
   const struct {
+    ResourceType type;
     uint16_t id;
     const char* file;
-  } pictures[] = {{5, "pictures/backdrop5.png"}, {62, "pictures/bump62.png"}};
-  for (const auto& p : pictures) {
-    const auto bytes = module->Find(platform::kTypeDDS, p.id);
+  } entries[] = {{platform::kTypeDDS, 5, "pictures/backdrop5.png"},
+                 {platform::kTypeDDS, 62, "pictures/bump62.png"},
+                 {platform::kTypeRcData, 202, "effects/blur202.fx"}};
+  for (const auto& p : entries) {
+    const auto bytes = module->Find(p.type, p.id);
     ASSERT_TRUE(bytes) << p.id;
     const auto expected =
         platform::ReadRegularFile(fs::path(GLIMVANE_SOURCE_DIR) / "resources/library" / p.file);

@@ -1,0 +1,84 @@
+// The effects of our resource library, as built, compiled and drawn on the GL backend.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gfx/effect/Effect.h"
+#include "platform/resources/ResourceModule.h"
+#include "tests/gfx/DrawHelpers.h"
+#include "tests/support/GlTest.h"
+
+namespace {
+
+using gfx::Ptr;
+
+class LibraryEffects : public test::GlTest {
+ protected:
+  Ptr<gfx::Effect> Load(uint16_t id) {
+    library_ = platform::ResourceModule::Load(GLIMVANE_LIBRARY_FILE);
+    const auto bytes = library_->Find(platform::kTypeRcData, id);
+    EXPECT_TRUE(bytes) << id;
+    if (!bytes) return {};
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes->data());
+    return gfx::Effect::Create(Dev(), std::span<const uint8_t>(p, bytes->size()),
+                               "library " + std::to_string(id));
+  }
+  // Draws the current technique over the whole 32 x 32 back buffer.
+  void DrawFullScreen(gfx::Effect& effect) {
+    uint32_t passes = 0;
+    ASSERT_EQ(effect.Begin(&passes, 0), gfx::Result::Ok);
+    for (uint32_t p = 0; p < passes; ++p) {
+      effect.BeginPass(p);
+      const gfx::TexVertex v[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0},
+                                   {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
+      Dev().SetFVF(0x102);
+      EXPECT_EQ(Dev().DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, v, sizeof v[0]),
+                gfx::Result::Ok);
+      effect.EndPass();
+    }
+    effect.End();
+  }
+  std::unique_ptr<platform::ResourceModule> library_;
+};
+
+// A vertical white line on black, blurred across and along itself.
+TEST_F(LibraryEffects, BlurSpreadsAcrossTheLineOnly) {
+  Ptr<gfx::Effect> blur = Load(202);
+  ASSERT_TRUE(blur);
+  Ptr<gfx::Texture> line = Dev().CreateTexture(32, 32, 1, 0, gfx::Format::A8R8G8B8,
+                                               gfx::Pool::Managed);
+  ASSERT_TRUE(line);
+  gfx::LockedRect locked;
+  ASSERT_EQ(line->LockRect(0, &locked, nullptr, 0), gfx::Result::Ok);
+  for (int y = 0; y < 32; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch);
+    for (int x = 0; x < 32; ++x) row[x] = x == 16 ? 0xFFFFFFFF : 0xFF000000;
+  }
+  line->UnlockRect(0);
+  Dev().SetRenderState(gfx::RenderState::Lighting, 0);
+  blur->SetTexture("Texture", line.Get());
+  blur->SetFloat("TexW", 32);
+  blur->SetFloat("TexH", 32);
+
+  ASSERT_EQ(blur->SetTechnique("GaussianBlurH"), gfx::Result::Ok);
+  DrawFullScreen(*blur);
+  test::Image across = ReadBackBuffer();
+  // Nine taps: 0.227 at the line, 0.195, 0.122, 0.054, 0.016 beside it, nothing further out.
+  const struct {
+    int x, value;
+  } profile[] = {{16, 58}, {17, 50}, {15, 50}, {18, 31}, {19, 14}, {20, 4}, {21, 0}, {11, 0}};
+  for (const auto& p : profile) {
+    EXPECT_NEAR(across.At(p.x, 10).r, p.value, 2) << "x " << p.x;
+    EXPECT_EQ(across.At(p.x, 10).r, across.At(p.x, 25).r) << "x " << p.x;
+  }
+
+  for (const char* vertical : {"GaussianBlurV", "GaussianBlurVFirst"}) {
+    ASSERT_EQ(blur->SetTechnique(vertical), gfx::Result::Ok);
+    DrawFullScreen(*blur);
+    test::Image along = ReadBackBuffer();
+    EXPECT_NEAR(along.At(16, 10).r, 255, 2) << vertical;
+    EXPECT_EQ(along.At(17, 10).r, 0) << vertical;
+  }
+}
+
+}  // namespace
