@@ -161,4 +161,39 @@ TEST_F(RenderGl, ClearingSwapStartsTheCurrentTargetEmpty) {
   EXPECT_EQ(Dev().GetRenderTarget(0), Dev().GetBackBuffer());
 }
 
+// A document's per-object target on the GL device: drawn into, lost with the device, made
+// again by the manager's reset and drawn into again.
+TEST_F(RenderGl, PerObjectTargetDrawsAgainAfterALoss) {
+  VQ_DocResManager manager;
+  ScopedCurrentDocResManager current(&manager);
+  const ZQK_GuidKey key{base::NewGuid(), u"mask", 1};
+  ZQK_RenderTarget* target = manager.GetRenderTarget(key);
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(target->current);
+  VQ_ColorQuad quad;
+  const auto draw = [&](uint32_t color) {
+    Dev().BeginScene();
+    target->BeginRender(*target);
+    Fill(quad, static_cast<float>(target->width), static_cast<float>(target->height), color);
+    target->EndRender();
+    Dev().EndScene();
+    return test::ReadSurface(*target->current->GetSurfaceLevel(0));
+  };
+  EXPECT_EQ(draw(0xFFFF0000u).At(100, 400), (test::Rgba{255, 0, 0, 255}));
+
+  Dev().MarkLost();
+  manager.OnLostDevice();
+  EXPECT_FALSE(target->current || target->spare);
+  ASSERT_EQ(Dev().Reset(Dev().GetPresentParams()), gfx::Result::Ok);
+  Dev().SetRenderState(gfx::RenderState::Lighting, 0);
+  Dev().SetRenderState(gfx::RenderState::ZEnable, 0);
+  Dev().SetRenderState(gfx::RenderState::CullMode, static_cast<uint32_t>(gfx::Cull::None));
+  manager.OnResetDevice();
+  ASSERT_TRUE(target->current);
+  EXPECT_EQ(target->width, 512);
+  const test::Image after = draw(0xFF00FF00u);
+  EXPECT_EQ(after.At(511, 0), (test::Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(Dev().GetRenderTarget(0), Dev().GetBackBuffer());
+}
+
 }  // namespace
