@@ -38,8 +38,9 @@ void FullScreenQuad(benchmark::State& state) {
   tex->UnlockRect(0);
   dev->SetRenderState(RenderState::Lighting, 0);
   dev->SetRenderState(RenderState::ZEnable, 0);
-  dev->SetSamplerState(0, SamplerState::MinFilter, 2);
-  dev->SetSamplerState(0, SamplerState::MagFilter, 2);
+  const auto filter = static_cast<uint32_t>(state.range(0));
+  dev->SetSamplerState(0, SamplerState::MinFilter, filter);
+  dev->SetSamplerState(0, SamplerState::MagFilter, filter);
   dev->SetTexture(0, tex.Get());
   dev->SetFVF(0x144);
   const float w = 1920, h = 1080, u = 1920 / 2048.f, v = 1080 / 2048.f;
@@ -54,7 +55,29 @@ void FullScreenQuad(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(FullScreenQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: the filter (1 point, 2 linear).
+BENCHMARK(FullScreenQuad)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame without the quad: what clearing and presenting alone cost.
+void ClearOnlyFrame(benchmark::State& state) {
+  auto context = gl::GlContext::CreateHeadless();
+  if (!context) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  PresentParams p;
+  p.backBufferWidth = 1920;
+  p.backBufferHeight = 1080;
+  auto dev = gl::CreateDevice(context, p);
+  for (auto _ : state) {
+    dev->BeginScene();
+    dev->Clear(0, nullptr, kClearTarget, 0xFF000000, 1, 0);
+    dev->EndScene();
+    dev->Present();
+    glFinish();
+  }
+}
+BENCHMARK(ClearOnlyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void NullDrawOverhead(benchmark::State& state) {
   PresentParams p;

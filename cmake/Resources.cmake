@@ -1,10 +1,12 @@
 # Resource files built by respack during the build: our resource library "Ulbrame.dll" and the
 # program's own resources embedded in an executable. See docs/resources.md.
 
-# glimvane_pack_resources(OUTPUT file MANIFEST manifest [SEARCH folders...] [CPP source]):
-# runs respack on a manifest; rebuilds when the manifest or any file it lists changes.
+# glimvane_pack_resources(OUTPUT file MANIFEST manifest [SEARCH folders...] [CPP source]
+#                         [DEPENDS files or targets...]): runs respack on a manifest; rebuilds
+# when the manifest or any file it lists changes. Files generated during the build (found
+# through SEARCH) are named in DEPENDS, so that they are made first.
 function(glimvane_pack_resources)
-  cmake_parse_arguments(ARG "" "OUTPUT;MANIFEST;CPP" "SEARCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUTPUT;MANIFEST;CPP" "SEARCH;DEPENDS" ${ARGN})
   set(args ${ARG_MANIFEST} -o ${ARG_OUTPUT} --depfile ${ARG_OUTPUT}.d)
   foreach(folder IN LISTS ARG_SEARCH)
     list(APPEND args -I ${folder})
@@ -16,21 +18,22 @@ function(glimvane_pack_resources)
   endif()
   add_custom_command(OUTPUT ${outputs}
     COMMAND respack ${args}
-    DEPENDS respack ${ARG_MANIFEST}
+    DEPENDS respack ${ARG_MANIFEST} ${ARG_DEPENDS}
     DEPFILE ${ARG_OUTPUT}.d
     COMMENT "Packing resources into ${ARG_OUTPUT}"
     VERBATIM)
 endfunction()
 
-# glimvane_own_resources(TARGET target MANIFEST manifest [SEARCH folders...]): packs the
-# program's own resources and compiles them into the executable `target`, registered as the
-# resources of the null module handle before main.
+# glimvane_own_resources(TARGET target MANIFEST manifest [SEARCH folders...]
+#                        [DEPENDS files or targets...]): packs the program's own resources and
+# compiles them into the executable `target`, registered as the resources of the null module
+# handle before main.
 function(glimvane_own_resources)
-  cmake_parse_arguments(ARG "" "TARGET;MANIFEST" "SEARCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "TARGET;MANIFEST" "SEARCH;DEPENDS" ${ARGN})
   set(image ${CMAKE_CURRENT_BINARY_DIR}/${ARG_TARGET}_resources.res)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${ARG_TARGET}_resources.cpp)
   glimvane_pack_resources(OUTPUT ${image} MANIFEST ${ARG_MANIFEST} SEARCH ${ARG_SEARCH}
-                          CPP ${source})
+                          CPP ${source} DEPENDS ${ARG_DEPENDS})
   target_sources(${ARG_TARGET} PRIVATE ${source})
   target_link_libraries(${ARG_TARGET} PRIVATE platform_resources)
 endfunction()

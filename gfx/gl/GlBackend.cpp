@@ -221,7 +221,34 @@ struct ThreadGl {
   std::unordered_map<std::string, Program> programs;
   std::unordered_map<uint64_t, GLuint> samplers;
   size_t deadSeen = 0;  // shaders in the backend's dead list already purged here
+  size_t vboCursor = 0, vboCapacity = 0, iboCursor = 0, iboCapacity = 0;
 };
+
+// Appends data to a streaming buffer without waiting for draws that still read earlier parts;
+// a full buffer is orphaned (the driver keeps the old storage until those draws are done).
+size_t StreamWrite(GLenum target, GLuint buffer, size_t& cursor, size_t& capacity,
+                   const void* data, size_t bytes) {
+  constexpr size_t kMinCapacity = 1u << 20;
+  glBindBuffer(target, buffer);
+  const size_t aligned = (bytes + 63) & ~size_t{63};
+  if (cursor + aligned > capacity) {
+    capacity = std::max(capacity, std::max(kMinCapacity, aligned));
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    cursor = 0;
+  }
+  void* p = glMapBufferRange(target, static_cast<GLintptr>(cursor), static_cast<GLsizeiptr>(bytes),
+                             GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
+                                 GL_MAP_INVALIDATE_RANGE_BIT);
+  const size_t offset = cursor;
+  if (p) {
+    std::memcpy(p, data, bytes);
+    glUnmapBuffer(target);
+  } else {
+    glBufferSubData(target, static_cast<GLintptr>(cursor), static_cast<GLsizeiptr>(bytes), data);
+  }
+  cursor += aligned;
+  return offset;
+}
 
 struct AliveToken {
   std::mutex mutex;
@@ -1035,12 +1062,12 @@ class GlBackend final : public Backend {
     }
     // Vertices.
     glBindVertexArray(t.vao);
-    const uint8_t* base = nullptr;
+    uintptr_t base = 0;  // byte offset into the bound buffer
     uint32_t stride = s.stream.stride;
     if (c.userVertices) {
       const size_t bytes = size_t{c.userStride} * (c.indexed ? c.minIndex + c.numVertices : c.vertexCount);
-      glBindBuffer(GL_ARRAY_BUFFER, t.streamVbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), c.userVertices, GL_STREAM_DRAW);
+      base += StreamWrite(GL_ARRAY_BUFFER, t.streamVbo, t.vboCursor, t.vboCapacity,
+                          c.userVertices, bytes);
       stride = c.userStride;
     } else {
       auto* vb = static_cast<GlBuffer*>(s.stream.buffer->Native());
@@ -1054,7 +1081,8 @@ class GlBackend final : public Backend {
       }
       glEnableVertexAttribArray(loc);
       glVertexAttribPointer(loc, size, type, norm ? GL_TRUE : GL_FALSE,
-                            static_cast<GLsizei>(stride), base + offset);
+                            static_cast<GLsizei>(stride),
+                            reinterpret_cast<const void*>(base + static_cast<uintptr_t>(offset)));
     };
     attrib(kAttrPosition, l.position, l.rhw ? 4 : 3, GL_FLOAT, false);
     attrib(kAttrNormal, l.normal, 3, GL_FLOAT, false);
@@ -1072,10 +1100,10 @@ class GlBackend final : public Backend {
     if (!c.indexed) {
       glDrawArrays(mode, static_cast<GLint>(c.startVertex), static_cast<GLsizei>(c.vertexCount));
     } else if (c.userIndices) {
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, t.streamIbo);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.vertexCount * 2),
-                   c.userIndices, GL_STREAM_DRAW);
-      glDrawElements(mode, static_cast<GLsizei>(c.vertexCount), GL_UNSIGNED_SHORT, nullptr);
+      const size_t offset = StreamWrite(GL_ELEMENT_ARRAY_BUFFER, t.streamIbo, t.iboCursor,
+                                        t.iboCapacity, c.userIndices, size_t{c.vertexCount} * 2);
+      glDrawElements(mode, static_cast<GLsizei>(c.vertexCount), GL_UNSIGNED_SHORT,
+                     reinterpret_cast<const void*>(offset));
     } else {
       auto* ib = static_cast<GlBuffer*>(s.indices->Native());
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib ? ib->name : 0);

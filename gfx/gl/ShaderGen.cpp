@@ -78,7 +78,9 @@ std::string FixedVertexMain(const ProgramKey& k) {
   s += "uniform vec4 gv_LightDiffuse[8], gv_LightSpecular[8], gv_LightAmbient[8];\n";
   const char* q = k.flat ? "flat " : "";
   s += std::string(q) + "out vec4 gv_Diffuse;\n" + q + "out vec4 gv_Specular;\n";
-  s += "out vec4 gv_Tex[8];\n";
+  // Only the coordinates the stages read travel to the fragment stage.
+  const int texOut = k.stageCount > 0 ? k.stageCount : 1;
+  s += "out vec4 gv_Tex[" + std::to_string(texOut) + "];\n";
   s += "void main() {\n";
   if (k.rhw) {
     s += "  vec4 clip = gv_RhwToClip(gv_Position);\n";
@@ -150,7 +152,7 @@ std::string FixedVertexMain(const ProgramKey& k) {
       }
     }
   }
-  for (int i = k.stageCount; i < 8; ++i) s += "  gv_Tex[" + std::to_string(i) + "] = vec4(0.0);\n";
+  for (int i = k.stageCount; i < texOut; ++i) s += "  gv_Tex[" + std::to_string(i) + "] = vec4(0.0);\n";
   s += "  gv_Epilogue(clip);\n}\n";
   return s;
 }
@@ -209,7 +211,7 @@ std::string FixedFragmentMain(const ProgramKey& k) {
   std::string s;
   const char* q = k.flat ? "flat " : "";
   s += std::string(q) + "in vec4 gv_Diffuse;\n" + q + "in vec4 gv_Specular;\n";
-  s += "in vec4 gv_Tex[8];\n";
+  s += "in vec4 gv_Tex[" + std::to_string(k.stageCount > 0 ? k.stageCount : 1) + "];\n";
   for (int i = 0; i < k.stageCount; ++i)
     s += "uniform sampler2D gv_Sampler" + std::to_string(i) + ";\n";
   s += "uniform vec4 gv_TFactor;\n";

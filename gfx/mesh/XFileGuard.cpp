@@ -1,8 +1,11 @@
-// Pre-check of X files before the importer sees them. The importer sizes its arrays from the
-// counts in the file without looking at what follows, so a 40-byte file that declares a billion
-// vertices would make it allocate and clear gigabytes. A real count never exceeds the bytes of
-// the file (each element takes at least one byte), so any integer larger than that (and larger
-// than a floor that leaves small files room for times and flags) refuses the file.
+// Preparation of X files before the importer sees them (see PrepareXFile in XMesh.h).
+//
+// Text: a real count never exceeds the bytes of the file, so any integer literal larger than
+// that (and than a floor that leaves small files room for times and flags) refuses the file;
+// negative integer literals get a ".0" so that the importer can only read them as floats.
+// Binary: the importer reads a number as the next element of the current list or, when no list
+// is open, as the four bytes after whatever token comes next. Where a data object that sizes an
+// array starts, we replay exactly those reads and check each count against the bytes left.
 #include <zlib.h>
 
 #include <algorithm>
@@ -20,48 +23,81 @@ uint32_t Le32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Data objects whose numbers the importer reads; the contents of any other object (templates,
+// DeclData, FVFData, effect instances...) are skipped by it token by token.
+bool ReadByImporter(const std::string& type) {
+  static const char* const kTypes[] = {
+      "",  // the top level
+      "Frame", "FrameTransformMatrix", "Mesh", "MeshNormals", "MeshTextureCoords",
+      "MeshVertexColors", "MeshMaterialList", "Material", "SkinWeights", "XSkinMeshHeader",
+      "AnimTicksPerSecond", "AnimationSet", "Animation", "AnimationKey", "AnimationOptions"};
+  for (const char* t : kTypes)
+    if (type == t) return true;
+  return false;
+}
+
 uint64_t Limit(size_t size) { return std::max<uint64_t>(size, 1u << 20); }
 
 std::string TooLarge(uint64_t value) {
   return "count " + std::to_string(value) + " is larger than the file could hold";
 }
 
-std::string CheckText(std::span<const uint8_t> b, uint64_t limit) {
+std::string PrepareText(std::span<const uint8_t> b, std::vector<uint8_t>* out) {
+  const uint64_t limit = Limit(b.size());
+  out->assign(b.begin(), b.begin() + std::min<size_t>(16, b.size()));
   size_t i = 16;
   bool in_guid = false;
+  std::vector<std::string> objects;  // types of the open data objects
+  std::string first_word;            // the first name since the last brace or semicolon
+  auto checked = [&] { return ReadByImporter(objects.empty() ? "" : objects.back()); };
+  auto copy = [&](size_t from, size_t to) { out->insert(out->end(), b.begin() + from, b.begin() + to); };
   while (i < b.size()) {
     const char c = char(b[i]);
-    if (c == '<') in_guid = true;
-    if (c == '>') in_guid = false;
+    const size_t start = i;
     if (c == '/' && i + 1 < b.size() && b[i + 1] == '/') {  // comments
       while (i < b.size() && b[i] != '\n') ++i;
+      copy(start, i);
       continue;
     }
     if (c == '#') {
       while (i < b.size() && b[i] != '\n') ++i;
+      copy(start, i);
       continue;
     }
-    if (c == '"') {  // strings (texture names, frame names in quotes)
+    if (c == '"') {  // strings (texture and frame names)
       ++i;
       while (i < b.size() && b[i] != '"') ++i;
-      ++i;
+      i = std::min(i + 1, b.size());
+      copy(start, i);
       continue;
     }
-    const bool alnum = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
-    if (!alnum) {
-      ++i;
+    if (c == '<') in_guid = true;
+    if (c == '>') in_guid = false;
+    if (c == '{') objects.push_back(first_word), first_word.clear();
+    if (c == '}' && !objects.empty()) objects.pop_back();
+    if (c == '}' || c == ';') first_word.clear();
+    const bool negative = c == '-' && i + 1 < b.size() && std::isdigit(b[i + 1]);
+    if (!negative && !std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.') {
+      out->push_back(b[i++]);
       continue;
     }
-    const size_t start = i;
+    if (negative) ++i;
     bool digits = true;
-    while (i < b.size() && (std::isalnum(b[i]) || b[i] == '_' || b[i] == '.' || b[i] == '-')) {
+    while (i < b.size() && (std::isalnum(b[i]) || b[i] == '_' || b[i] == '.' || b[i] == '-' || b[i] == '+')) {
       if (!std::isdigit(b[i])) digits = false;
       ++i;
     }
-    if (!digits || in_guid || i - start > 20) {
-      if (digits && !in_guid) return TooLarge(~0ull);
+    copy(start, i);
+    if (!digits && first_word.empty() && std::isalpha(static_cast<unsigned char>(c)))
+      first_word.assign(reinterpret_cast<const char*>(&b[start]), i - start);
+    if (!digits || in_guid) continue;
+    if (negative) {
+      out->push_back('.');
+      out->push_back('0');
       continue;
     }
+    if (!checked()) continue;
+    if (i - start > 20) return TooLarge(~0ull);
     uint64_t v = 0;
     for (size_t k = start; k < i; ++k) v = v * 10 + (b[k] - '0');
     if (v > limit) return TooLarge(v);
@@ -69,20 +105,141 @@ std::string CheckText(std::span<const uint8_t> b, uint64_t limit) {
   return {};
 }
 
-std::string CheckBinary(std::span<const uint8_t> b, uint64_t limit, bool double_floats) {
+// The importer's binary number reading, replayed.
+class NumberReader {
+ public:
+  NumberReader(std::span<const uint8_t> b, size_t at, bool doubles)
+      : b_(b), p_(at), float_size_(doubles ? 8 : 4) {}
+  size_t Left() const { return b_.size() - p_; }
+  uint16_t Word() {
+    if (Left() < 2) {
+      p_ = b_.size();
+      return 0;
+    }
+    const uint16_t w = uint16_t(b_[p_] | b_[p_ + 1] << 8);
+    p_ += 2;
+    return w;
+  }
+  uint32_t Dword() {
+    if (Left() < 4) {
+      p_ = b_.size();
+      return 0;
+    }
+    const uint32_t v = Le32(&b_[p_]);
+    p_ += 4;
+    return v;
+  }
+  uint32_t Int() { return Number(6, 4); }
+  void Float() { Number(7, float_size_); }
+  // The head of a data object: an optional name, then '{'. False when the importer would fail.
+  bool Head() {
+    uint16_t w = Word();
+    if (w == 1) {
+      const uint32_t n = Dword();
+      if (n > Left()) return false;
+      p_ += n;
+      w = Word();
+    }
+    return w == 0x0a;
+  }
+  bool SkipString() {  // a name or string token, as the importer takes one
+    const uint16_t w = Word();
+    if (w != 1 && w != 2) return true;
+    const uint32_t n = Dword();
+    if (n > Left()) return false;
+    p_ += n + (w == 2 ? 2 : 0);
+    return p_ <= b_.size();
+  }
+
+ private:
+  uint32_t Number(uint16_t list, size_t size) {
+    if (count_ == 0 && Left() >= 2) {
+      const uint16_t w = Word();
+      count_ = (w == list && Left() >= 4) ? Dword() : 1;
+    }
+    --count_;
+    if (Left() >= size) {
+      const uint32_t v = Le32(&b_[p_]);
+      p_ += size;
+      return v;
+    }
+    p_ = b_.size();
+    return 0;
+  }
+
+  std::span<const uint8_t> b_;
+  size_t p_;
+  size_t float_size_;
+  uint32_t count_ = 0;
+};
+
+// Checks the counts of one data object that sizes arrays; empty when they fit.
+std::string CheckObject(const std::string& type, std::span<const uint8_t> b, size_t at, bool doubles) {
+  NumberReader r(b, at, doubles);
+  const uint64_t fs = doubles ? 8 : 4;
+  auto check = [&](uint64_t count, uint64_t bytes_each) {
+    return count * bytes_each > r.Left() ? TooLarge(count) : std::string();
+  };
+  if (type == "SkinWeights") {
+    if (!r.Head() || !r.SkipString()) return {};
+    const uint32_t n = r.Int();
+    return check(n, 4 + fs);
+  }
+  if (!r.Head()) return {};
+  if (type == "Mesh" || type == "MeshNormals") {
+    const uint32_t n = r.Int();
+    if (std::string e = check(n, 3 * fs); !e.empty()) return e;
+    for (uint32_t i = 0; i < 3 * n; ++i) r.Float();
+    const uint32_t faces = r.Int();
+    if (std::string e = check(faces, 4); !e.empty()) return e;
+    for (uint32_t f = 0; f < faces; ++f) {
+      const uint32_t k = r.Int();
+      if (std::string e = check(k, 4); !e.empty()) return e;
+      for (uint32_t i = 0; i < k; ++i) r.Int();
+    }
+    return {};
+  }
+  if (type == "MeshTextureCoords") return check(r.Int(), 2 * fs);
+  if (type == "MeshVertexColors") return check(r.Int(), 4 + 4 * fs);
+  if (type == "MeshMaterialList") {
+    const uint32_t materials = r.Int();
+    if (std::string e = check(materials, 1); !e.empty()) return e;
+    return check(r.Int(), 4);
+  }
+  if (type == "AnimationKey") {
+    r.Int();  // key type
+    return check(r.Int(), 8);
+  }
+  return {};
+}
+
+std::string CheckBinary(std::span<const uint8_t> b, bool doubles) {
+  const uint64_t limit = Limit(b.size());
   size_t i = 16;
+  bool after_type = false;  // the previous token was an object's type name
+  uint16_t previous = 0;
+  std::vector<std::string> objects;  // types of the open data objects
+  std::string first_name;            // the first name since the last brace
+  auto checked = [&] { return ReadByImporter(objects.empty() ? "" : objects.back()); };
   auto need = [&](uint64_t n) { return n <= b.size() - i; };
   while (i < b.size()) {
     if (!need(2)) return "binary token truncated";
     const uint16_t token = uint16_t(b[i] | b[i + 1] << 8);
     i += 2;
+    bool type_name = false;
     switch (token) {
       case 1: {  // name: length, characters
         if (!need(4)) return "binary name truncated";
         const uint32_t n = Le32(&b[i]);
         i += 4;
         if (!need(n)) return "binary name longer than the file";
+        const std::string name(reinterpret_cast<const char*>(&b[i]), n);
         i += n;
+        // A data object's type, unless it names the object before it or a template.
+        if (!after_type && previous != 0x1f) {
+          type_name = true;
+          if (std::string e = CheckObject(name, b, i, doubles); !e.empty()) return e;
+        }
         break;
       }
       case 2: {  // string: length, characters, terminating token
@@ -95,7 +252,7 @@ std::string CheckBinary(std::span<const uint8_t> b, uint64_t limit, bool double_
       }
       case 3: {  // integer
         if (!need(4)) return "binary integer truncated";
-        if (Le32(&b[i]) > limit) return TooLarge(Le32(&b[i]));
+        if (checked() && Le32(&b[i]) > limit) return TooLarge(Le32(&b[i]));
         i += 4;
         break;
       }
@@ -108,17 +265,27 @@ std::string CheckBinary(std::span<const uint8_t> b, uint64_t limit, bool double_
         if (!need(4)) return "binary list truncated";
         const uint32_t n = Le32(&b[i]);
         i += 4;
-        const uint64_t size = uint64_t(n) * ((token == 7 && double_floats) ? 8 : 4);
+        const uint64_t size = uint64_t(n) * ((token == 7 && doubles) ? 8 : 4);
         if (!need(size)) return "list of " + std::to_string(n) + " elements is longer than the file";
-        if (token == 6)
+        if (token == 6 && checked())
           for (uint32_t k = 0; k < n; ++k)
             if (Le32(&b[i + 4 * size_t(k)]) > limit) return TooLarge(Le32(&b[i + 4 * size_t(k)]));
         i += size;
         break;
       }
-      default:  // single-token punctuation and keywords
+      case 0x0a:  // {
+        objects.push_back(first_name);
+        first_name.clear();
+        break;
+      case 0x0b:  // }
+        if (!objects.empty()) objects.pop_back();
+        first_name.clear();
+        break;
+      default:  // other punctuation and keywords
         break;
     }
+    after_type = type_name;
+    previous = token;
   }
   return {};
 }
@@ -130,8 +297,7 @@ std::string Inflate(std::span<const uint8_t> b, std::vector<uint8_t>* out) {
   const uint64_t total = Le32(&b[16]);
   // A block inflates to at most 32 KB and takes at least 6 bytes of the file.
   if (total > (b.size() / 6 + 1) * 32768) return "compressed size " + std::to_string(total) + " is implausible";
-  out->assign(16, 0);
-  std::memcpy(out->data(), b.data(), 16);
+  out->assign(b.begin(), b.begin() + 16);
   size_t i = 20;
   while (i + 6 <= b.size()) {
     const uint32_t raw = uint32_t(b[i] | b[i + 1] << 8);
@@ -166,18 +332,26 @@ std::string Inflate(std::span<const uint8_t> b, std::vector<uint8_t>* out) {
 
 }  // namespace
 
-std::string CheckXFileCounts(std::span<const uint8_t> b) {
+std::string PrepareXFile(std::span<const uint8_t> b, std::vector<uint8_t>* out) {
+  out->clear();
   if (b.size() < 16 || std::memcmp(b.data(), "xof ", 4) != 0) return "not an X file";
   const std::string format(reinterpret_cast<const char*>(&b[8]), 4);
   const bool doubles = std::memcmp(&b[12], "0064", 4) == 0;
-  if (format == "txt ") return CheckText(b, Limit(b.size()));
-  if (format == "bin ") return CheckBinary(b, Limit(b.size()), doubles);
+  if (format == "txt ") return PrepareText(b, out);
+  if (format == "bin ") {
+    std::string why = CheckBinary(b, doubles);
+    if (why.empty()) out->assign(b.begin(), b.end());
+    return why;
+  }
   if (format == "tzip" || format == "bzip") {
     std::vector<uint8_t> inflated;
     std::string why = Inflate(b, &inflated);
     if (!why.empty()) return why;
-    return format == "tzip" ? CheckText(inflated, Limit(inflated.size()))
-                            : CheckBinary(inflated, Limit(inflated.size()), doubles);
+    std::memcpy(&inflated[8], format == "tzip" ? "txt " : "bin ", 4);  // now a plain file
+    if (format == "tzip") return PrepareText(inflated, out);
+    why = CheckBinary(inflated, doubles);
+    if (why.empty()) *out = std::move(inflated);
+    return why;
   }
   return "unknown X file format '" + format + "'";
 }

@@ -62,7 +62,8 @@ void ComputeNormals(std::vector<MeshVertex>& v, const std::vector<uint32_t>& idx
 
 MeshData LoadXMesh(std::span<const uint8_t> bytes, std::string* error) {
   if (bytes.empty()) return Fail(error, "no data");
-  const std::string why = CheckXFileCounts(bytes);
+  std::vector<uint8_t> prepared;
+  const std::string why = PrepareXFile(bytes, &prepared);
   if (!why.empty()) return Fail(error, why);
 
   Assimp::Importer importer;
@@ -72,7 +73,7 @@ MeshData LoadXMesh(std::span<const uint8_t> bytes, std::string* error) {
   const unsigned flags = aiProcess_Triangulate | aiProcess_PreTransformVertices |
                          aiProcess_ConvertToLeftHanded | aiProcess_SortByPType |
                          aiProcess_JoinIdenticalVertices;
-  const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), flags, "x");
+  const aiScene* scene = importer.ReadFileFromMemory(prepared.data(), prepared.size(), flags, "x");
   if (scene == nullptr) return Fail(error, importer.GetErrorString());
 
   std::vector<MeshVertex> vertices;

@@ -40,9 +40,12 @@ MeshData LoadXMesh(std::span<const uint8_t> bytes, std::string* error = nullptr)
 // Reads a whole file and loads it; a missing file is an error like a broken one.
 MeshData LoadXMeshFile(const std::string& path, std::string* error = nullptr);
 
-// Checks that no count in the file can make the importer allocate more than the file could
-// fill (an X file holds element counts that the importer trusts). Compressed files are checked
-// after inflating them here. Returns an empty string, or the reason for refusing the file.
-std::string CheckXFileCounts(std::span<const uint8_t> bytes);
+// Prepares an X file for the importer, which sizes its arrays from the counts in the file
+// without looking at what follows (a 40-byte file declaring a billion vertices would make it
+// allocate and clear gigabytes). Compressed files are inflated here; text has its negative
+// integer literals written as floats (the importer would read "-1" as a count of 4294967295);
+// every count is checked against the bytes that could fill it. On success *out holds the bytes
+// to import (plain text or binary) and the result is empty; else the result says why.
+std::string PrepareXFile(std::span<const uint8_t> bytes, std::vector<uint8_t>* out);
 
 }  // namespace gfx

@@ -165,6 +165,18 @@ struct DesktopConnection::Impl {
     return !trap.Failed();
   }
 
+  // What a window manager reads when it takes the window on (and may drop when the window is
+  // withdrawn, so it is set again before each map).
+  void SetInitialState(Window window) const {
+    const Atom states[4] = {A("_NET_WM_STATE_BELOW"), A("_NET_WM_STATE_STICKY"),
+                            A("_NET_WM_STATE_SKIP_TASKBAR"), A("_NET_WM_STATE_SKIP_PAGER")};
+    XChangeProperty(display, window, A("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states), 4);
+    const long all_desktops = 0xFFFFFFFF;
+    XChangeProperty(display, window, A("_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&all_desktops), 1);
+  }
+
   bool HasWindowManager() const {
     const auto check = Property(root, A("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
     if (check.empty() || check[0] == 0) return false;
@@ -380,13 +392,7 @@ std::unique_ptr<HostWindow> DesktopConnection::CreateHostWindow(const HostWindow
   const Atom type = c.A("_NET_WM_WINDOW_TYPE_DESKTOP");
   XChangeProperty(display, window, c.A("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&type), 1);
-  const Atom states[4] = {c.A("_NET_WM_STATE_BELOW"), c.A("_NET_WM_STATE_STICKY"),
-                          c.A("_NET_WM_STATE_SKIP_TASKBAR"), c.A("_NET_WM_STATE_SKIP_PAGER")};
-  XChangeProperty(display, window, c.A("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(states), 4);
-  const long all_desktops = 0xFFFFFFFF;
-  XChangeProperty(display, window, c.A("_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&all_desktops), 1);
+  c.SetInitialState(window);
 
   // The position is the user's: without USPosition a window manager may centre the window.
   XSizeHints size_hints{};
@@ -491,6 +497,7 @@ void HostWindow::Place(const Rect& rect) {
 
 void HostWindow::Show() {
   Display* display = connection_.display;
+  if (!shown_) connection_.SetInitialState(window_);
   XMapWindow(display, window_);
   shown_ = true;
   Restack();

@@ -320,6 +320,8 @@ TEST_F(GlimvaneRun, UnderAWindowManagerItStaysBelowAndTheExitActivatesTheCompani
     return active;
   }));
   EXPECT_TRUE(WaitMapState(w, IsViewable));
+  EXPECT_TRUE(WaitFor([&] { return below(w, companion) && below(w, other); }))
+      << "resumed, still under the normal windows";
   EXPECT_TRUE(normal.Running());
 }
 

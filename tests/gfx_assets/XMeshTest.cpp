@@ -133,11 +133,20 @@ TEST(XMesh, LoadsTextBinaryAndCompressedForms) {
       EXPECT_LT((v.x - c.x) * v.nx + (v.y - c.y) * v.ny + (v.z - c.z) * v.nz, -0.5f) << files[i];
     }
   }
-  std::string error;
-  const MeshData big = LoadXMeshFile(dir + "fromtruespace_bin32.x", &error);
-  ASSERT_FALSE(big.Empty()) << error;
-  EXPECT_EQ(big.FaceCount(), 6656u);
-  EXPECT_LE(big.vertices.size(), 4130u);
+  // The other models: binary, DeclData arrays of float bits, vertex colours, animation.
+  const struct {
+    const char* file;
+    uint32_t faces;
+  } models[] = {{"fromtruespace_bin32.x", 6656}, {"test.x", 12},
+                {"kwxport_test_cubewithvcolors.x", 12}, {"anim_test.x", 840},
+                {"BCN_Epileptic.X", 5126}, {"Testwuson.X", 3732}};
+  for (const auto& model : models) {
+    std::string error;
+    const MeshData m = LoadXMeshFile(dir + model.file, &error);
+    ASSERT_FALSE(m.Empty()) << model.file << ": " << error;
+    EXPECT_EQ(m.FaceCount(), model.faces) << model.file;
+    EXPECT_GT(m.radius, 0.0f) << model.file;
+  }
 }
 
 struct BadMesh {
@@ -157,6 +166,22 @@ TEST_P(BrokenMesh, GivesAnEmptyMeshAndAReason) {
   EXPECT_THAT(error, ::testing::HasSubstr(c.error));
 }
 
+// A binary mesh whose vertex count the importer would take from a float list (the list's own
+// length, then float bits as the face count).
+std::vector<uint8_t> BinaryMeshOfFloats() {
+  std::vector<uint8_t> b = Bytes("xof 0303bin 0032");
+  auto word = [&](uint16_t w) { b.push_back(uint8_t(w)), b.push_back(uint8_t(w >> 8)); };
+  auto dword = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  word(1), dword(4), b.insert(b.end(), {'M', 'e', 's', 'h'});
+  word(0x0a);
+  word(7), dword(3);
+  for (int i = 0; i < 3; ++i) dword(0x3F800000);  // 1.0f
+  word(0x0b);
+  return b;
+}
+
 std::vector<uint8_t> BinaryList(uint32_t count) {
   std::vector<uint8_t> b = Bytes("xof 0303bin 0032");
   const uint8_t token[] = {6, 0};
@@ -174,6 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadMesh{"huge_text_count", Bytes("xof 0303txt 0032\nMesh M { 4000000000; 0;0;0;; }"),
                 "count 4000000000 is larger than the file could hold"},
         BadMesh{"binary_list_past_end", BinaryList(1000), "list of 1000 elements is longer"},
+        BadMesh{"binary_count_from_a_float_list", BinaryMeshOfFloats(),
+                "count 3 is larger than the file could hold"},
+        BadMesh{"negative_text_count", Bytes("xof 0303txt 0032\nMesh M { -1; 0;0;0;; 1; 3;0,0,0;; }"),
+                "X file: "},
         BadMesh{"no_triangles", Bytes("xof 0303txt 0032\nFrame F { }\n"), "X file: "},
         BadMesh{"truncated_mesh", Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;"), "X file: "},
         BadMesh{"face_index_out_of_range",

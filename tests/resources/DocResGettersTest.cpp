@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "scene/resources/TextureUtilities.h"
@@ -128,6 +130,22 @@ TEST_F(DocResGetters, FramesThatAreNoPicturesReportNoSize) {
   EXPECT_EQ(frames.CurrentFrame(), nullptr);
 }
 
+TEST_F(DocResGetters, LinkedFilesAreReadOnlyWhenRegular) {
+  ASSERT_EQ(::mkfifo((folder_ / "pipe.png").c_str(), 0600), 0);
+  const VQ_FileLink3 fifo(base::FromUtf8((folder_ / "pipe.png").string()));
+  std::vector<VQ_FrameRecord> records;
+  manager_.GetLinkBytes(fifo, records);  // returns at once: a FIFO is not waited on
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].bytes.Count(), 0);
+
+  resfx::WriteFile(folder_ / "real.png", FixtureFile("pic4x4.png"));
+  const VQ_FileLink3 file(base::FromUtf8((folder_ / "real.png").string()));
+  manager_.GetLinkBytes(file, records);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].bytes.Count(), static_cast<int>(FixtureFile("pic4x4.png").size()));
+  EXPECT_TRUE(manager_.GetImageTextures(file, kFilterNone).frames[0]);
+}
+
 TEST_F(DocResGetters, PicturePackGivesEveryFrameWithItsDelays) {
   const auto png = FixtureFile("pic4x4.png");
   const std::string bytes(reinterpret_cast<const char*>(png.data()), png.size());
@@ -216,6 +234,32 @@ TEST_F(DocResGetters, MultiFrameLinkTakesEveryItem) {
   const VQ_ImageFileLink single = manager_.MakeImageLink(items[0]);
   EXPECT_NE(single.value.key, link.value.key);  // its own embedded-file key
   EXPECT_TRUE(manager_.GetTextures(single).frames[0]);
+}
+
+TEST_F(DocResGetters, ItemBytesComeFromPicturesFirstThenRawData) {
+  platform::PeResourceWriter library;
+  library.Add(platform::kTypeDDS, 3, resfx::ToBytes({'d', 'd', 's'}));
+  library.Add(platform::kTypeRcData, 3, resfx::ToBytes({'r', 'a', 'w'}));
+  library.Add(platform::kTypeRcData, 4, resfx::ToBytes({'o', 'n', 'l', 'y'}));
+  WriteLibrary("Items.dll", library);
+  const struct {
+    int id;
+    int count;  // -1: no bytes
+  } cases[] = {{3, 3}, {4, 4}, {5, -1}};
+  for (const auto& c : cases) {
+    VQ_ResourceItem item(c.id, u"D:\\elsewhere\\Items.dll");
+    EXPECT_EQ(LoadBytes(item), c.count >= 0) << c.id;
+    EXPECT_EQ(item.HasBytes() ? item.Count() : -1, c.count) << c.id;
+  }
+  VQ_ResourceItem missing(3, u"Absent.dll");
+  EXPECT_FALSE(LoadBytes(missing));
+
+  // The first item of a library link, made and filled on first request; plain files have none.
+  VQ_ResourceItem* item = manager_.GetResourceItems(VQ_FileLink3(4, u"Items.dll"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Count(), 4);
+  EXPECT_EQ(manager_.GetResourceItems(VQ_FileLink3(4, u"Items.dll")), item);
+  EXPECT_EQ(manager_.GetResourceItems(VQ_FileLink3(4, u"pic.png")), nullptr);
 }
 
 class ResourceCacheTest : public resfx::ResourceTest {};
