@@ -229,6 +229,15 @@ INSTANTIATE_TEST_SUITE_P(
                 Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
                       " MeshNormals { 1; 0;0;1;; 1; 2;0,0;; } }"),
                 "normal face 0 has fewer corners than its face"},
+        BadMesh{"text_two_material_lists",
+                Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                      " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; } }\n"
+                      " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; } } }"),
+                "a mesh with two material lists"},
+        BadMesh{"text_skin_weight_past_end",
+                Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                      " SkinWeights { \"Bone\"; 1; 7; 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }"),
+                "skin weight vertex out of range"},
         BadMesh{"negative_text_count", Bytes("xof 0303txt 0032\nMesh M { -1; 0;0;0;; 1; 3;0,0,0;; }"),
                 "X file: "},
         BadMesh{"no_triangles", Bytes("xof 0303txt 0032\nFrame F { }\n"), "X file: "},
