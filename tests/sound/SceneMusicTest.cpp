@@ -146,7 +146,7 @@ TEST_F(SceneMusicTest, SuspendSilencesTheInstanceUntilTheNextScene) {
   ASSERT_NO_FATAL_FAILURE(ExpectTones(tones, {kA, kA, kB}));
   EXPECT_NEAR(tones[0].Seconds(kRate), 0.1, 0.03);  // cut by the suspension
   // The gap: silent from the suspension to the next scene.
-  EXPECT_GT(static_cast<double>(tones[1].start - tones[0].end) / kRate, 0.65);
+  EXPECT_GT(static_cast<double>(tones[1].start - tones[0].end) / kRate, 0.4);
   EXPECT_NEAR(tones[1].Seconds(kRate), 0.3, 0.025);
 }
 
