@@ -149,6 +149,21 @@ TEST(XMesh, LoadsTextBinaryAndCompressedForms) {
   }
 }
 
+// The fuzzer's find: one normal index of a real binary model raised past the normals (byte
+// 236466 of fromtruespace_bin32.x, 0x00 -> 0x04) crashed the importer.
+TEST(XMesh, RefusesARealModelWithOneNormalIndexPastTheEnd) {
+  const std::string path = "/usr/share/assimp/models/X/fromtruespace_bin32.x";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) GTEST_SKIP() << "assimp-testmodels is not installed";
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 236466u);
+  ASSERT_EQ(bytes[236466], 0);
+  bytes[236466] = 4;
+  std::string error;
+  EXPECT_TRUE(LoadXMesh(bytes, &error).Empty());
+  EXPECT_EQ(error, "X file: normal index 264433 out of range");
+}
+
 struct BadMesh {
   const char* name;
   std::vector<uint8_t> bytes;
