@@ -99,4 +99,32 @@ TEST_F(SceneGolden, SlideFadeHalfWay) {
   EXPECT_NEAR(a.r, b.r / 2, 3) << test::ToString(a) << " vs " << test::ToString(b);
 }
 
+TEST_F(SceneGolden, BuiltInSceneRendersItsBlackPicture) {
+  zeqrender::Options options;
+  options.width = width_;
+  options.height = height_;
+  const zeqrender::Picture p = zeqrender::RenderBuiltInScene(Dev(), options);
+  ASSERT_EQ(p.rgba.size(), static_cast<size_t>(width_) * height_ * 4);
+  for (size_t i = 0; i < p.rgba.size(); i += 4) {
+    ASSERT_LE(p.rgba[i] + p.rgba[i + 1] + p.rgba[i + 2], 3) << "pixel " << i / 4;
+  }
+}
+
+TEST(ZeqrenderOptions, SizeText) {
+  struct Case { const char* text; bool ok; uint32_t w, h; };
+  const Case cases[] = {{"800x600", true, 800, 600}, {"1920X1080", true, 1920, 1080},
+                        {"16384x1", true, 16384, 1}, {"16385x10", false, 0, 0},
+                        {"0x10", false, 0, 0},       {"x10", false, 0, 0},
+                        {"10x", false, 0, 0},        {"-5x10", false, 0, 0},
+                        {"10x10x10", false, 0, 0},   {"99999999999x1", false, 0, 0}};
+  for (const Case& c : cases) {
+    uint32_t w = 0, h = 0;
+    EXPECT_EQ(zeqrender::ParseSize(c.text, w, h), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(w, c.w) << c.text;
+      EXPECT_EQ(h, c.h) << c.text;
+    }
+  }
+}
+
 }  // namespace
