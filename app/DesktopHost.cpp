@@ -20,7 +20,7 @@ constexpr const char* kHostClassPrefix = "QuorManager";
 
 std::string HostClassName(bool preview, int index) {
   std::string name = preview ? "QuorManager_prv" : "QuorManager";
-  if (index >= 0) name += "_" + std::to_string(index);
+  if (index >= 0) name.append("_").append(std::to_string(index));
   return name;
 }
 

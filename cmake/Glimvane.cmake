@@ -36,6 +36,14 @@ function(glimvane_test name)
   target_compile_definitions(${name} PRIVATE
     GLIMVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" GLIMVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   glimvane_warnings(${name})
+  # Executables with a "threads" test also join the threads_tests target, which the
+  # ThreadSanitizer build compiles alone.
+  if("threads" IN_LIST ARG_LABELS)
+    if(NOT TARGET threads_tests)
+      add_custom_target(threads_tests)
+    endif()
+    add_dependencies(threads_tests ${name})
+  endif()
   gtest_discover_tests(${name}
     PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
     DISCOVERY_TIMEOUT 60)

@@ -21,7 +21,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 if grep -rqs 'LABELS.*threads' --include=CMakeLists.txt tests; then
   echo "== tsan build and threads tests"
   cmake --preset tsan >/dev/null
-  cmake --build --preset tsan -j "$JOBS"
+  cmake --build --preset tsan -j "$JOBS" --target threads_tests
   TSAN_OPTIONS=halt_on_error=1 ctest --preset tsan -j "$JOBS" --timeout 600
 fi
 

@@ -42,75 +42,27 @@ std::string TooLarge(uint64_t value) {
   return "count " + std::to_string(value) + " is larger than the file could hold";
 }
 
-std::string PrepareText(std::span<const uint8_t> b, std::vector<uint8_t>* out) {
-  const uint64_t limit = Limit(b.size());
-  out->assign(b.begin(), b.begin() + std::min<size_t>(16, b.size()));
-  size_t i = 16;
-  bool in_guid = false;
-  std::vector<std::string> objects;  // types of the open data objects
-  std::string first_word;            // the first name since the last brace or semicolon
-  auto checked = [&] { return ReadByImporter(objects.empty() ? "" : objects.back()); };
-  auto copy = [&](size_t from, size_t to) { out->insert(out->end(), b.begin() + from, b.begin() + to); };
-  while (i < b.size()) {
-    const char c = char(b[i]);
-    const size_t start = i;
-    if (c == '/' && i + 1 < b.size() && b[i + 1] == '/') {  // comments
-      while (i < b.size() && b[i] != '\n') ++i;
-      copy(start, i);
-      continue;
-    }
-    if (c == '#') {
-      while (i < b.size() && b[i] != '\n') ++i;
-      copy(start, i);
-      continue;
-    }
-    if (c == '"') {  // strings (texture and frame names)
-      ++i;
-      while (i < b.size() && b[i] != '"') ++i;
-      i = std::min(i + 1, b.size());
-      copy(start, i);
-      continue;
-    }
-    if (c == '<') in_guid = true;
-    if (c == '>') in_guid = false;
-    if (c == '{') objects.push_back(first_word), first_word.clear();
-    if (c == '}' && !objects.empty()) objects.pop_back();
-    if (c == '}' || c == ';') first_word.clear();
-    const bool negative = c == '-' && i + 1 < b.size() && std::isdigit(b[i + 1]);
-    if (!negative && !std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.') {
-      out->push_back(b[i++]);
-      continue;
-    }
-    if (negative) ++i;
-    bool digits = true;
-    while (i < b.size() && (std::isalnum(b[i]) || b[i] == '_' || b[i] == '.' || b[i] == '-' || b[i] == '+')) {
-      if (!std::isdigit(b[i])) digits = false;
-      ++i;
-    }
-    copy(start, i);
-    if (!digits && first_word.empty() && std::isalpha(static_cast<unsigned char>(c)))
-      first_word.assign(reinterpret_cast<const char*>(&b[start]), i - start);
-    if (!digits || in_guid) continue;
-    if (negative) {
-      out->push_back('.');
-      out->push_back('0');
-      continue;
-    }
-    if (!checked()) continue;
-    if (i - start > 20) return TooLarge(~0ull);
-    uint64_t v = 0;
-    for (size_t k = start; k < i; ++k) v = v * 10 + (b[k] - '0');
-    if (v > limit) return TooLarge(v);
-  }
-  return {};
-}
-
-// The importer's binary number reading, replayed.
-class NumberReader {
+// The importer's number reading, replayed over binary or text data.
+class Numbers {
  public:
-  NumberReader(std::span<const uint8_t> b, size_t at, bool doubles)
+  virtual ~Numbers() = default;
+  virtual uint32_t Int() = 0;
+  virtual void Float() = 0;
+  virtual size_t Left() const = 0;
+  // The fewest bytes one integer or one float takes in the file.
+  virtual uint64_t IntBytes() const = 0;
+  virtual uint64_t FloatBytes() const = 0;
+};
+
+// Binary: a number is the next element of the open list or, with no list open, the four bytes
+// after the next token.
+class BinaryNumbers : public Numbers {
+ public:
+  BinaryNumbers(std::span<const uint8_t> b, size_t at, bool doubles)
       : b_(b), p_(at), float_size_(doubles ? 8 : 4) {}
-  size_t Left() const { return b_.size() - p_; }
+  size_t Left() const override { return b_.size() - p_; }
+  uint64_t IntBytes() const override { return 4; }
+  uint64_t FloatBytes() const override { return float_size_; }
   uint16_t Word() {
     if (Left() < 2) {
       p_ = b_.size();
@@ -129,8 +81,8 @@ class NumberReader {
     p_ += 4;
     return v;
   }
-  uint32_t Int() { return Number(6, 4); }
-  void Float() { Number(7, float_size_); }
+  uint32_t Int() override { return Number(6, 4); }
+  void Float() override { Number(7, float_size_); }
   // The head of a data object: an optional name, then '{'. False when the importer would fail.
   bool Head() {
     uint16_t w = Word();
@@ -173,42 +125,164 @@ class NumberReader {
   uint32_t count_ = 0;
 };
 
-// Checks the counts of one data object that sizes arrays; empty when they fit.
-std::string CheckObject(const std::string& type, std::span<const uint8_t> b, size_t at, bool doubles) {
-  NumberReader r(b, at, doubles);
-  const uint64_t fs = doubles ? 8 : 4;
-  auto check = [&](uint64_t count, uint64_t bytes_each) {
-    return count * bytes_each > r.Left() ? TooLarge(count) : std::string();
-  };
-  if (type == "SkinWeights") {
-    if (!r.Head() || !r.SkipString()) return {};
-    const uint32_t n = r.Int();
-    return check(n, 4 + fs);
+// Text: numbers are read one after the other, separators between them. A non-number where a
+// number is due makes the importer give up, so the replay ends there too (Int returns 0).
+class TextNumbers : public Numbers {
+ public:
+  TextNumbers(std::span<const uint8_t> b, size_t at) : b_(b), p_(at) {}
+  size_t Left() const override { return b_.size() - p_; }
+  uint64_t IntBytes() const override { return 1; }  // one digit
+  uint64_t FloatBytes() const override { return 1; }
+  uint32_t Int() override {
+    Skip();
+    uint64_t v = 0;
+    bool any = false;
+    while (p_ < b_.size() && std::isdigit(b_[p_])) v = std::min<uint64_t>(v * 10 + (b_[p_++] - '0'), ~0u), any = true;
+    if (!any) p_ = b_.size();
+    return uint32_t(v);
   }
-  if (!r.Head()) return {};
+  void Float() override {
+    Skip();
+    while (p_ < b_.size() && (std::isalnum(b_[p_]) || b_[p_] == '.' || b_[p_] == '-' || b_[p_] == '+')) ++p_;
+  }
+
+ private:
+  void Skip() {
+    while (p_ < b_.size() && (std::isspace(b_[p_]) || b_[p_] == ',' || b_[p_] == ';')) ++p_;
+  }
+  std::span<const uint8_t> b_;
+  size_t p_;
+};
+
+// Face sizes of the last Mesh, which its MeshNormals must match.
+struct MeshShape {
+  std::vector<uint32_t> faces;
+};
+
+// Checks the counts and indices of one data object that sizes or indexes arrays, read from just
+// after its '{' (SkinWeights: from its first member); empty when they fit.
+std::string CheckObject(const std::string& type, Numbers& r, MeshShape* shape) {
+  // count elements of ints integers and floats floats each must fit in the bytes left.
+  auto check = [&](uint64_t count, uint64_t ints, uint64_t floats) {
+    const uint64_t each = ints * r.IntBytes() + floats * r.FloatBytes();
+    return count * each > r.Left() ? TooLarge(count) : std::string();
+  };
   if (type == "Mesh" || type == "MeshNormals") {
+    const bool normals = type == "MeshNormals";
     const uint32_t n = r.Int();
-    if (std::string e = check(n, 3 * fs); !e.empty()) return e;
-    for (uint32_t i = 0; i < 3 * n; ++i) r.Float();
+    if (std::string e = check(n, 0, 3); !e.empty()) return e;
+    for (uint64_t i = 0; i < 3ull * n; ++i) r.Float();
     const uint32_t faces = r.Int();
-    if (std::string e = check(faces, 4); !e.empty()) return e;
+    if (std::string e = check(faces, 1, 0); !e.empty()) return e;
+    // The importer indexes positions and normals with these without checking them, and reads
+    // as many normal indices per face as the face has corners.
+    if (normals && faces != shape->faces.size()) return {};  // refused by the importer
+    if (!normals) shape->faces.clear();
     for (uint32_t f = 0; f < faces; ++f) {
       const uint32_t k = r.Int();
-      if (std::string e = check(k, 4); !e.empty()) return e;
-      for (uint32_t i = 0; i < k; ++i) r.Int();
+      if (std::string e = check(k, 1, 0); !e.empty()) return e;
+      if (normals && k < shape->faces[f])
+        return "normal face " + std::to_string(f) + " has fewer corners than its face";
+      if (!normals) shape->faces.push_back(k);
+      for (uint32_t i = 0; i < k; ++i) {
+        const uint32_t index = r.Int();
+        if (r.Left() == 0) return {};  // ran out: the importer stops here as well
+        if (index >= n)
+          return std::string(normals ? "normal" : "vertex") + " index " + std::to_string(index) +
+                 " out of range";
+      }
     }
     return {};
   }
-  if (type == "MeshTextureCoords") return check(r.Int(), 2 * fs);
-  if (type == "MeshVertexColors") return check(r.Int(), 4 + 4 * fs);
+  if (type == "MeshTextureCoords") return check(r.Int(), 0, 2);
+  if (type == "MeshVertexColors") return check(r.Int(), 1, 4);
   if (type == "MeshMaterialList") {
     const uint32_t materials = r.Int();
-    if (std::string e = check(materials, 1); !e.empty()) return e;
-    return check(r.Int(), 4);
+    if (materials > r.Left()) return TooLarge(materials);
+    return check(r.Int(), 1, 0);
   }
   if (type == "AnimationKey") {
     r.Int();  // key type
-    return check(r.Int(), 8);
+    return check(r.Int(), 2, 0);
+  }
+  if (type == "SkinWeights") return check(r.Int(), 1, 1);
+  return {};
+}
+
+std::string CheckBinaryObject(const std::string& type, std::span<const uint8_t> b, size_t at,
+                              bool doubles, MeshShape* shape) {
+  BinaryNumbers r(b, at, doubles);
+  if (!r.Head()) return {};
+  if (type == "SkinWeights" && !r.SkipString()) return {};
+  return CheckObject(type, r, shape);
+}
+
+std::string PrepareText(std::span<const uint8_t> b, std::vector<uint8_t>* out) {
+  const uint64_t limit = Limit(b.size());
+  out->assign(b.begin(), b.begin() + std::min<size_t>(16, b.size()));
+  size_t i = 16;
+  bool in_guid = false;
+  std::vector<std::string> objects;  // types of the open data objects
+  std::string first_word;            // the first name since the last brace or semicolon
+  MeshShape shape;
+  auto checked = [&] { return ReadByImporter(objects.empty() ? "" : objects.back()); };
+  auto copy = [&](size_t from, size_t to) { out->insert(out->end(), b.begin() + from, b.begin() + to); };
+  while (i < b.size()) {
+    const char c = char(b[i]);
+    const size_t start = i;
+    if (c == '/' && i + 1 < b.size() && b[i + 1] == '/') {  // comments
+      while (i < b.size() && b[i] != '\n') ++i;
+      copy(start, i);
+      continue;
+    }
+    if (c == '#') {
+      while (i < b.size() && b[i] != '\n') ++i;
+      copy(start, i);
+      continue;
+    }
+    if (c == '"') {  // strings (texture and frame names)
+      ++i;
+      while (i < b.size() && b[i] != '"') ++i;
+      i = std::min(i + 1, b.size());
+      copy(start, i);
+      continue;
+    }
+    if (c == '<') in_guid = true;
+    if (c == '>') in_guid = false;
+    if (c == '{') {
+      if (!in_guid && first_word != "SkinWeights") {
+        TextNumbers numbers(b, i + 1);
+        if (std::string e = CheckObject(first_word, numbers, &shape); !e.empty()) return e;
+      }
+      objects.push_back(first_word), first_word.clear();
+    }
+    if (c == '}' && !objects.empty()) objects.pop_back();
+    if (c == '}' || c == ';') first_word.clear();
+    const bool negative = c == '-' && i + 1 < b.size() && std::isdigit(b[i + 1]);
+    if (!negative && !std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.') {
+      out->push_back(b[i++]);
+      continue;
+    }
+    if (negative) ++i;
+    bool digits = true;
+    while (i < b.size() && (std::isalnum(b[i]) || b[i] == '_' || b[i] == '.' || b[i] == '-' || b[i] == '+')) {
+      if (!std::isdigit(b[i])) digits = false;
+      ++i;
+    }
+    copy(start, i);
+    if (!digits && first_word.empty() && std::isalpha(static_cast<unsigned char>(c)))
+      first_word.assign(reinterpret_cast<const char*>(&b[start]), i - start);
+    if (!digits || in_guid) continue;
+    if (negative) {
+      out->push_back('.');
+      out->push_back('0');
+      continue;
+    }
+    if (!checked()) continue;
+    if (i - start > 20) return TooLarge(~0ull);
+    uint64_t v = 0;
+    for (size_t k = start; k < i; ++k) v = v * 10 + (b[k] - '0');
+    if (v > limit) return TooLarge(v);
   }
   return {};
 }
@@ -220,6 +294,7 @@ std::string CheckBinary(std::span<const uint8_t> b, bool doubles) {
   uint16_t previous = 0;
   std::vector<std::string> objects;  // types of the open data objects
   std::string first_name;            // the first name since the last brace
+  MeshShape shape;
   auto checked = [&] { return ReadByImporter(objects.empty() ? "" : objects.back()); };
   auto need = [&](uint64_t n) { return n <= b.size() - i; };
   while (i < b.size()) {
@@ -238,7 +313,7 @@ std::string CheckBinary(std::span<const uint8_t> b, bool doubles) {
         // A data object's type, unless it names the object before it or a template.
         if (!after_type && previous != 0x1f) {
           type_name = true;
-          if (std::string e = CheckObject(name, b, i, doubles); !e.empty()) return e;
+          if (std::string e = CheckBinaryObject(name, b, i, doubles, &shape); !e.empty()) return e;
         }
         break;
       }

@@ -60,6 +60,12 @@ class MediaRectangle : public MediaParam {
   MediaRectangle(const MediaRectangle&) = default;
   MediaRectangle& operator=(const MediaRectangle&) = default;
 
+  // Whether a point in target pixels falls inside the rectangle (scene units, edges included):
+  // the point goes through the thread's render context's inverse view, then its inverse world.
+  // False when the thread has no render context or the context shows nothing. Defined with the
+  // render context (host/render), whose library a caller links.
+  bool Contains(float x, float y) const;
+
   MediaParamT<int> left, right, top, bottom;
   MediaParamTB<int> extra1, extra2;
 };

@@ -264,4 +264,38 @@ TEST_F(GlTexture, GoldenComposition) {
   EXPECT_TRUE(failure.empty()) << failure;
 }
 
+
+// Address modes on a two-texel texture (red, blue) drawn with u from 0 to 2 over four pixels:
+// each mode's classic continuation past u = 1.
+TEST_F(GlTexture, AddressModes) {
+  struct Case {
+    TextureAddress mode;
+    Rgba right[2];  // pixels 2 and 3 (u = 1.25 and 1.75)
+  };
+  const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255}, border{0, 255, 0, 128};
+  const Case cases[] = {
+      {TextureAddress::Wrap, {red, blue}},
+      {TextureAddress::Mirror, {blue, red}},
+      {TextureAddress::Clamp, {blue, blue}},
+      {TextureAddress::Border, {border, border}},
+  };
+  for (const Case& c : cases) {
+    MakeDevice(8, 8);
+    Ptr<Texture> t = MakeTexture(2, 1, {0xFFFF0000, 0xFF0000FF});
+    Ptr<Texture> rt = Target(4, 1);
+    Unlit();
+    Dev().SetTexture(0, t.Get());
+    Dev().SetSamplerState(0, SamplerState::AddressU, static_cast<uint32_t>(c.mode));
+    Dev().SetSamplerState(0, SamplerState::BorderColor, 0x8000FF00);
+    Dev().SetTextureStageState(0, TextureStageState::ColorOp,
+                               static_cast<uint32_t>(TextureOp::SelectArg1));
+    ScreenQuad(4, 1, 0xFFFFFFFF, 0, 0, 2, 1);
+    const test::Image img = Read(*rt);
+    EXPECT_EQ(img.At(0, 0), red) << static_cast<int>(c.mode);
+    EXPECT_EQ(img.At(1, 0), blue) << static_cast<int>(c.mode);
+    EXPECT_EQ(img.At(2, 0), c.right[0]) << static_cast<int>(c.mode);
+    EXPECT_EQ(img.At(3, 0), c.right[1]) << static_cast<int>(c.mode);
+  }
+}
+
 }  // namespace

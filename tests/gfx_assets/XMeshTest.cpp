@@ -182,6 +182,25 @@ std::vector<uint8_t> BinaryMeshOfFloats() {
   return b;
 }
 
+// A binary triangle whose normal face points past its one normal (the importer reads normals
+// through these indices unchecked).
+std::vector<uint8_t> BinaryNormalPastEnd() {
+  std::vector<uint8_t> b = Bytes("xof 0303bin 0032");
+  auto word = [&](uint16_t w) { b.push_back(uint8_t(w)), b.push_back(uint8_t(w >> 8)); };
+  auto dword = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  auto name = [&](const std::string& n) { word(1), dword(uint32_t(n.size())), b.insert(b.end(), n.begin(), n.end()); };
+  auto ints = [&](std::vector<uint32_t> v) { word(6), dword(uint32_t(v.size())); for (uint32_t x : v) dword(x); };
+  auto floats = [&](uint32_t n) { word(7), dword(n); for (uint32_t i = 0; i < n; ++i) dword(0x3F800000u * (i % 2)); };
+  name("Mesh"), word(0x0a);
+  ints({3}), floats(9), ints({1, 3, 0, 1, 2});
+  name("MeshNormals"), word(0x0a);
+  ints({1}), floats(3), ints({1, 3, 0, 0, 5});
+  word(0x0b), word(0x0b);
+  return b;
+}
+
 std::vector<uint8_t> BinaryList(uint32_t count) {
   std::vector<uint8_t> b = Bytes("xof 0303bin 0032");
   const uint8_t token[] = {6, 0};
@@ -201,6 +220,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadMesh{"binary_list_past_end", BinaryList(1000), "list of 1000 elements is longer"},
         BadMesh{"binary_count_from_a_float_list", BinaryMeshOfFloats(),
                 "count 3 is larger than the file could hold"},
+        BadMesh{"binary_normal_index_past_end", BinaryNormalPastEnd(), "normal index 5 out of range"},
+        BadMesh{"text_normal_index_past_end",
+                Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                      " MeshNormals { 1; 0;0;1;; 1; 3;0,0,9;; } }"),
+                "normal index 9 out of range"},
+        BadMesh{"text_normal_face_short",
+                Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                      " MeshNormals { 1; 0;0;1;; 1; 2;0,0;; } }"),
+                "normal face 0 has fewer corners than its face"},
         BadMesh{"negative_text_count", Bytes("xof 0303txt 0032\nMesh M { -1; 0;0;0;; 1; 3;0,0,0;; }"),
                 "X file: "},
         BadMesh{"no_triangles", Bytes("xof 0303txt 0032\nFrame F { }\n"), "X file: "},
