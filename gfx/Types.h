@@ -249,7 +249,7 @@ enum class ResourceType : uint32_t { Surface = 1, Texture = 3, VertexBuffer = 6,
 enum class CopyFilter : uint32_t { Default = 0xFFFFFFFF, None = 1, Point = 2, Linear = 3,
                                    Triangle = 4, Box = 5 };
 
-// A D3DCOLOR: 0xAARRGGBB, stored in memory as the bytes B, G, R, A.
+// A packed vertex or clear colour: 0xAARRGGBB, stored in memory as the bytes B, G, R, A.
 using Color = uint32_t;
 constexpr Color MakeArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
   return (a & 0xFF) << 24 | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);

@@ -88,7 +88,8 @@ std::vector<uint8_t> FromBgra(PixelFormat format, const Bgra& src) {
     case PixelFormat::A8R8G8B8: return src.px;
     case PixelFormat::X8R8G8B8: {
       std::vector<uint8_t> out = src.px;
-      for (size_t i = 0; i < n; ++i) out[i * 4 + 3] = 255;
+      uint8_t* p = out.data();
+      for (size_t i = 0; i < n; ++i) p[i * 4 + 3] = 255;
       return out;
     }
     case PixelFormat::A8: {
@@ -133,8 +134,16 @@ uint32_t FullMipChain(uint32_t width, uint32_t height) {
 std::vector<uint8_t> ToBgra(PixelFormat format, const PictureLevel& level) {
   const size_t n = size_t(level.width) * level.height;
   if (IsCompressed(format)) return DecodeDxt(format, level.width, level.height, level.bytes);
+  if (level.bytes.size() < LevelBytes(format, level.width, level.height))
+    return std::vector<uint8_t>(n * 4, 0);
+  if (format == PixelFormat::A8R8G8B8) return level.bytes;
   std::vector<uint8_t> out(n * 4, 0);
-  if (level.bytes.size() < LevelBytes(format, level.width, level.height)) return out;
+  if (format == PixelFormat::X8R8G8B8) {
+    std::memcpy(out.data(), level.bytes.data(), n * 4);
+    uint8_t* p = out.data();
+    for (size_t i = 0; i < n; ++i) p[i * 4 + 3] = 255;
+    return out;
+  }
   for (size_t i = 0; i < n; ++i) {
     uint8_t* o = &out[i * 4];
     switch (format) {

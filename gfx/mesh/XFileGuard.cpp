@@ -154,9 +154,11 @@ class TextNumbers : public Numbers {
   size_t p_;
 };
 
-// Face sizes of the last Mesh, which its MeshNormals must match.
+// What the last Mesh declared, which its children must match.
 struct MeshShape {
+  uint32_t vertices = 0;
   std::vector<uint32_t> faces;
+  int normals = 0, material_lists = 0;  // children seen
 };
 
 // Checks the counts and indices of one data object that sizes or indexes arrays, read from just
@@ -172,12 +174,14 @@ std::string CheckObject(const std::string& type, Numbers& r, MeshShape* shape) {
     const uint32_t n = r.Int();
     if (std::string e = check(n, 0, 3); !e.empty()) return e;
     for (uint64_t i = 0; i < 3ull * n; ++i) r.Float();
+    if (n > 0 && r.Left() == 0) return "mesh data ends inside its vertices";
     const uint32_t faces = r.Int();
     if (std::string e = check(faces, 1, 0); !e.empty()) return e;
     // The importer indexes positions and normals with these without checking them, and reads
     // as many normal indices per face as the face has corners.
     if (normals && faces != shape->faces.size()) return {};  // refused by the importer
-    if (!normals) shape->faces.clear();
+    if (normals && ++shape->normals > 1) return "a mesh with two normal sets";
+    if (!normals) *shape = MeshShape{n, {}, 0, 0};
     for (uint32_t f = 0; f < faces; ++f) {
       const uint32_t k = r.Int();
       if (std::string e = check(k, 1, 0); !e.empty()) return e;
@@ -186,7 +190,7 @@ std::string CheckObject(const std::string& type, Numbers& r, MeshShape* shape) {
       if (!normals) shape->faces.push_back(k);
       for (uint32_t i = 0; i < k; ++i) {
         const uint32_t index = r.Int();
-        if (r.Left() == 0) return {};  // ran out: the importer stops here as well
+        if (r.Left() == 0) return "mesh data ends inside its faces";
         if (index >= n)
           return std::string(normals ? "normal" : "vertex") + " index " + std::to_string(index) +
                  " out of range";
@@ -197,6 +201,7 @@ std::string CheckObject(const std::string& type, Numbers& r, MeshShape* shape) {
   if (type == "MeshTextureCoords") return check(r.Int(), 0, 2);
   if (type == "MeshVertexColors") return check(r.Int(), 1, 4);
   if (type == "MeshMaterialList") {
+    if (++shape->material_lists > 1) return "a mesh with two material lists";
     const uint32_t materials = r.Int();
     if (materials > r.Left()) return TooLarge(materials);
     return check(r.Int(), 1, 0);
@@ -205,7 +210,13 @@ std::string CheckObject(const std::string& type, Numbers& r, MeshShape* shape) {
     r.Int();  // key type
     return check(r.Int(), 2, 0);
   }
-  if (type == "SkinWeights") return check(r.Int(), 1, 1);
+  if (type == "SkinWeights") {
+    const uint32_t weights = r.Int();
+    if (std::string e = check(weights, 1, 1); !e.empty()) return e;
+    for (uint32_t i = 0; i < weights; ++i)
+      if (r.Int() >= shape->vertices || r.Left() == 0) return "skin weight vertex out of range";
+    return {};
+  }
   return {};
 }
 
@@ -250,8 +261,15 @@ std::string PrepareText(std::span<const uint8_t> b, std::vector<uint8_t>* out) {
     if (c == '<') in_guid = true;
     if (c == '>') in_guid = false;
     if (c == '{') {
-      if (!in_guid && first_word != "SkinWeights") {
-        TextNumbers numbers(b, i + 1);
+      if (!in_guid) {
+        size_t from = i + 1;
+        if (first_word == "SkinWeights") {  // after its quoted frame name
+          while (from < b.size() && b[from] != '"') ++from;
+          ++from;
+          while (from < b.size() && b[from] != '"') ++from;
+          ++from;
+        }
+        TextNumbers numbers(b, std::min(from, b.size()));
         if (std::string e = CheckObject(first_word, numbers, &shape); !e.empty()) return e;
       }
       objects.push_back(first_word), first_word.clear();

@@ -149,6 +149,21 @@ TEST(XMesh, LoadsTextBinaryAndCompressedForms) {
   }
 }
 
+// The fuzzer's find: one normal index of a real binary model raised past the normals (byte
+// 236466 of fromtruespace_bin32.x, 0x00 -> 0x04) crashed the importer.
+TEST(XMesh, RefusesARealModelWithOneNormalIndexPastTheEnd) {
+  const std::string path = "/usr/share/assimp/models/X/fromtruespace_bin32.x";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) GTEST_SKIP() << "assimp-testmodels is not installed";
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 236466u);
+  ASSERT_EQ(bytes[236466], 0);
+  bytes[236466] = 4;
+  std::string error;
+  EXPECT_TRUE(LoadXMesh(bytes, &error).Empty());
+  EXPECT_EQ(error, "X file: normal index 264433 out of range");
+}
+
 struct BadMesh {
   const char* name;
   std::vector<uint8_t> bytes;
@@ -229,6 +244,15 @@ INSTANTIATE_TEST_SUITE_P(
                 Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
                       " MeshNormals { 1; 0;0;1;; 1; 2;0,0;; } }"),
                 "normal face 0 has fewer corners than its face"},
+        BadMesh{"text_two_material_lists",
+                Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                      " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; } }\n"
+                      " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; } } }"),
+                "a mesh with two material lists"},
+        BadMesh{"text_skin_weight_past_end",
+                Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                      " SkinWeights { \"Bone\"; 1; 7; 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }"),
+                "skin weight vertex out of range"},
         BadMesh{"negative_text_count", Bytes("xof 0303txt 0032\nMesh M { -1; 0;0;0;; 1; 3;0,0,0;; }"),
                 "X file: "},
         BadMesh{"no_triangles", Bytes("xof 0303txt 0032\nFrame F { }\n"), "X file: "},

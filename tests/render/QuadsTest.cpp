@@ -8,6 +8,8 @@
 #include "host/render/VQ_Mesh.h"
 #include "host/render/VQ_Quads.h"
 #include "scene/frames/VQ_GridIndices.h"
+#include "scene/resources/VQ_DocResManager.h"
+#include "scene/resources/VQ_FileLink3.h"
 #include "tests/render/RenderFixture.h"
 
 namespace {
@@ -309,6 +311,25 @@ TEST_F(NullDeviceTest, GridIndicesCoverEveryCell) {
     EXPECT_EQ(g.triangleCount, e.triangles) << e.a << " x " << e.b;
     EXPECT_EQ(static_cast<bool>(g.indexBuffer), e.triangles > 0);
   }
+}
+
+// The picture quad asks the thread's document for the link's first frame; a link whose library
+// is missing gives the document's empty 800 x 600 frame, so the quad still has a size.
+TEST_F(NullDeviceTest, ImageQuadTakesTheFirstFrameOfItsLink) {
+  VQ_ImageQuad iq;
+  iq.Create();
+  const VQ_FileLink3 link(5, u"NoSuchLibrary.dll");
+  iq.LoadFromLink(link);  // no document on this thread: nothing changes
+  EXPECT_EQ(iq.image.width, 0u);
+  VQ_DocResManager manager;
+  ScopedCurrentDocResManager current(&manager);
+  iq.LoadFromLink(link);
+  EXPECT_EQ(iq.image.width, 800u);
+  EXPECT_EQ(iq.image.height, 600u);
+  EXPECT_FALSE(iq.texture);
+  const auto v = ReadBuffer<DX_V::PT>(*iq.vertices.buffer);
+  EXPECT_FLOAT_EQ(v[2].x, 800);
+  EXPECT_FLOAT_EQ(v[2].y, 600);
 }
 
 }  // namespace
