@@ -53,6 +53,39 @@ TEST_F(Dump, PrintsTheHeadOfTheSample) {
   EXPECT_THAT(out.str(), HasSubstr("        26  header number 2\n"));
 }
 
+TEST_F(Dump, PrintsTheRecordTreeAndKeyFieldsOfTheDemo) {
+  std::ostringstream out;
+  EXPECT_EQ(zeqdump::DumpScene(std::filesystem::path(GLIMVANE_SOURCE_DIR) /
+                                   "resources/scenes/demo.zeq",
+                               out),
+            0);
+  const std::string text = out.str();
+  for (const char* expected :
+       {"       198  VQ_SlideShow_Light v1\n", "  246    VQ_SlideContainer v6\n",
+        "  326      VQ_2D_Light v3\n", "  392        VQM_Camera v3\n", "  VQ_DocResManager v4\n",
+        "slide 0 \"Slide 0\": mode 1 (stays)", "picture \"LadyBird.jpg\"",
+        "camera path, zoom 120 %", "3 path point(s)", "resources: 1 embedded item(s)"})
+    EXPECT_THAT(text, HasSubstr(expected)) << text;
+}
+
+TEST_F(Dump, UnknownClassEndsInTheErrorNamingIt) {
+  std::vector<uint8_t> bytes = scenebuild::BuildSampleScene();
+  const std::u16string from = u"VQ_2D_Light";
+  // Rename the sample's layer class in place (same length): nothing can read its record.
+  for (size_t i = 0; i + from.size() * 2 <= bytes.size(); ++i) {
+    bool match = true;
+    for (size_t k = 0; k < from.size() && match; ++k)
+      match = bytes[i + 2 * k] == static_cast<uint8_t>(from[k]) && bytes[i + 2 * k + 1] == 0;
+    if (match) {
+      bytes[i + 6] = 'X';  // "VQ_XD_Light"
+      break;
+    }
+  }
+  std::ostringstream out;
+  EXPECT_EQ(zeqdump::DumpScene(Write("unknown.zeq", bytes), out), 1);
+  EXPECT_THAT(out.str(), HasSubstr("2D light record at offset 324: unknown class name \"VQ_XD_Light\""));
+}
+
 TEST_F(Dump, BadFilesEndInTheErrorWithItsOffsetAndStatus1) {
   struct Case {
     const char* name;

@@ -1,18 +1,46 @@
-// scenebuild: writes the bundled scenes through the writing archive.
-//   scenebuild sample <output.zeq>
+// scenebuild: writes the bundled scenes.
+//   scenebuild sample <output.zeq>             the minimal sample (written field by field)
+//   scenebuild builtin <output> <black.png>    the built-in scene of the program's resources
+//   scenebuild demo <output.zeq> <picture>     the first demo scene over a picture
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "scene/io/VQ_IOF_W.h"
+#include "base/VQ_Error.h"
 #include "tools/scenebuild/SampleScene.h"
+#include "tools/scenebuild/SceneBuilder.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: scenebuild sample <output.zeq>\n"
+               "       scenebuild builtin <output> <black.png>\n"
+               "       scenebuild demo <output.zeq> <picture>\n");
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::strcmp(argv[1], "sample") != 0) {
-    std::fprintf(stderr, "usage: scenebuild sample <output.zeq>\n");
-    return 2;
+  if (argc < 3) return Usage();
+  const std::string command = argv[1];
+  std::vector<uint8_t> bytes;
+  try {
+    if (command == "sample" && argc == 3) {
+      bytes = scenebuild::BuildSampleScene();
+    } else if (command == "builtin" && argc == 4) {
+      bytes = scenebuild::BuildBuiltInScene(argv[3]);
+    } else if (command == "demo" && argc == 4) {
+      bytes = scenebuild::BuildDemoScene(argv[3]);
+    } else {
+      return Usage();
+    }
+  } catch (const VQ_Error& e) {
+    std::fprintf(stderr, "scenebuild: %s\n", e.Describe().c_str());
+    return 1;
   }
-  const auto bytes = scenebuild::BuildSampleScene();
   std::FILE* f = std::fopen(argv[2], "wb");
   if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
       std::fclose(f) != 0) {

@@ -1,0 +1,168 @@
+// The background layer of a slide: the slide's picture shown through its 2D camera, and the
+// drawing surface every render object of the slide draws through.
+//
+// The layer owns the picture (an image link), the camera that pans and zooms over it and a
+// double-buffered light map: render objects that need the picture drawn so far (shader
+// effects, light-map particle systems) switch into it, read the previous buffer as
+// `targetTexture` and replace it. Every draw operation sets the device's VIEW and PROJECTION
+// from the thread's render context and WORLD from the geometry's frame matrix composed with
+// the camera zoom and the object's parallax. Subclasses (the other light layers) override the
+// virtual operations to add their look; the base draws the plain picture.
+//
+// Built and prepared on the loader thread, drawn on the UI thread. The view stack that saves
+// the view quad across nested light-map and render-target passes is process-wide; every push
+// is matched by a pop within the same drawing pass.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/VQ_SafePtr.h"
+#include "host/render/DX_V.h"
+#include "host/render/VQ_Mesh.h"
+#include "host/render/VQ_Quads.h"
+#include "scene/io/VQ_IOF_Item.h"
+#include "scene/objects/VQ_ABObj_Constructor.h"
+#include "scene/params/MediaControls.h"
+#include "scene/resources/VQ_FileLink3.h"
+#include "scene/resources/ZQK_RenderTarget.h"
+#include "screenfx/VQM_Camera.h"
+
+namespace gfx {
+class Effect;
+}
+class ZQK_RenderObj;
+
+// A drawing surface for render objects; no data and no operations of its own.
+class VQ_ABRender {};
+
+class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
+ public:
+  static constexpr int32_t kRecordVersion = 3;
+  static constexpr int kDefaultPictureId = 5;
+
+  VQ_2D_Light();
+  VQ_2D_Light(const VQ_2D_Light&) = delete;
+  VQ_2D_Light& operator=(const VQ_2D_Light&) = delete;
+  ~VQ_2D_Light() override;
+
+  // The body of a record whose class name and version were read: the image link from version
+  // 2, the camera item from version 3 (read into a temporary camera, then copied in).
+  bool Read(VQ_Archive& ar, int32_t version);
+  // The record (version 3); the picture's bytes go to the thread's resource manager first.
+  bool Write(VQ_Archive& ar) override;
+
+  // ---- render-target passes ----
+  virtual void BeginTarget(int w, int h, int mode);
+  virtual void EndTarget();
+
+  // ---- draw entry points of the render objects ----
+  // Indexed XYZ,TEX1 geometry through every pass of the effect.
+  virtual void DrawIndexedWithEffect(const VQ_IndexedMesh<DX_V::PT>& geometry,
+                                     gfx::Effect* effect);
+  // Non-indexed XYZ,TEX1 geometry through every pass (replacing blending inside the light map).
+  virtual void DrawWithEffect(const VQ_SimpleMesh<DX_V::PT>& geometry, gfx::Effect* effect);
+  // Quads [firstQuad, firstQuad + quadCount) of indexed XYZ,DIFFUSE,TEX1 geometry; without an
+  // effect, textured and alpha-blended by the fixed-function stages.
+  virtual void DrawQuadRangeWithEffect(const VQ_IndexedMesh<DX_V::PCT>& geometry,
+                                       gfx::Effect* effect, int firstQuad, int quadCount);
+  virtual void DrawGeometryWithEffect(const VQ_IndexedMesh<DX_V::PCT>& geometry,
+                                      gfx::Effect* effect);
+  // Next step of the light-map chain: `remaining` counts down the light-map objects left;
+  // the last one ends the chain.
+  virtual void SwitchLightMap(int& remaining, bool replace);
+  virtual void DrawLayerWithTechnique(const VQ_IndexedMesh<DX_V::PCT>& geometry,
+                                      gfx::Effect* effect, const std::string& technique,
+                                      int primitiveCount);
+
+  virtual VQ_Texture* GetTargetTextureSlot() { return &targetTexture; }
+  virtual VQ_ImageQuad& GetScreenQuad() { return imageQuad; }
+  virtual int GetWidth() const { return static_cast<int>(imageQuad.image.width); }
+  virtual int GetHeight() const { return static_cast<int>(imageQuad.image.height); }
+
+  // ---- device objects ----
+  // The picture's quad and texture, and the render context's border bands.
+  virtual void CreateDeviceObjects();
+  // Default device states, the document resources' reset, then the light map (at the
+  // off-screen size hint, trying smaller factors until one succeeds).
+  virtual void OnResetDevice();
+  virtual void OnLostDevice();
+
+  // ---- a frame ----
+  virtual void ComposeFrame(bool severalTargets);
+  virtual void DrawBackground(bool severalTargets);
+  virtual void Update(float time);
+  // The rectangle of the render target the layer is shown in (ignored inside a render-target
+  // pass, where only the camera's view is refreshed).
+  virtual void ApplyView(const VQ_TexQuad& target);
+  virtual void SetPicturePosition(int mode);
+  // Fixed answers kept by every layer.
+  virtual int ReservedQuery3(int, int, int) { return 0; }
+  virtual int ReservedQuery1(int) { return 0; }
+  virtual bool ReservedFlagFalse() { return false; }
+  virtual bool ReservedFlagTrue() { return true; }
+  virtual bool IsCameraOn() const { return camera.IsOn(); }
+  // The slide show's fade quad (nothing for null): its diffuse colour and alpha blended over.
+  virtual void DrawOverlay(VQ_ColorQuad* quad);
+  // A textured screen quad alpha-blended over (the desktop-icon overlay).
+  virtual void DrawAlphaQuad(VQ_ScreenQuad* quad);
+  // The object pass: every visible render object from the last to the first, with the scene
+  // copies and light-map switches they ask for. `lightMapCount` is the slide's count of
+  // light-map objects; a chain still open after the last object is closed here, so the
+  // picture drawn so far always reaches the target.
+  virtual void DrawObjects(std::vector<VQ_SafePtr<ZQK_RenderObj>>& objects, int lightMapCount);
+  virtual bool CollectScreenRects(std::vector<VQ_ScreenRect>& rects);
+  // ---- the light-map chain ----
+  virtual void BeginLightMap();
+  virtual VQ_Texture SwapLightMap(bool clear);
+  virtual VQ_Texture EndLightMap(bool clear);
+  // Camera on or off, reset and its view refreshed; answers whether it was on before.
+  virtual bool SetCameraOn(bool on);
+  virtual bool NeedsLightMap() const { return false; }
+  // After a change of the picture link: reloads the picture and refits the view.
+  virtual void RebuildGeometry();
+  virtual void GetTargetTexture(VQ_Texture& out) { out = targetTexture; }
+
+  // The diffuse-coloured quad under the transforms already set.
+  void DrawDiffuseQuad(VQ_DiffuseQuad* quad);
+
+  // True while a light-map pass is open (the light map is render target 0).
+  bool InsideLightMap() const { return lightMapOpen_; }
+
+  // The layer registry and reading by class name (null for an unregistered name).
+  static ClassRegistry<IOF_Virtual_ReaderII<VQ_2D_Light>>& Registry();
+  static VQ_2D_Light* ReadByName(VQ_Archive& ar);
+
+  VQ_ImageFileLink imageLink;
+  VQM_Camera camera;
+  VQ_ImageQuad imageQuad;
+  VQ_Texture targetTexture;
+  int lightMapMode = 1;
+  int targetMode = 1;
+  ZQK_RenderTarget lightMap;
+  std::unique_ptr<SmartCalbackCtrl<VQ_2D_Light>> linkControl;
+  VQ_TexQuad viewQuad;
+  int drawFlags = 0;
+  bool insideTarget = false;
+
+ protected:
+  // VIEW and PROJECTION from the render context; WORLD composed from `frameWorld`.
+  void SetTransforms(const base::Matrix& frameWorld) const;
+  // Draws `draw` once per pass of `effect` (replacing blending while drawFlags bit 0 is set).
+  template <class DrawFn>
+  void ForEachPass(gfx::Effect* effect, DrawFn&& draw);
+  int PicturePosition() const;
+
+ private:
+  bool lightMapOpen_ = false;
+};
+
+// The process-wide stack of view quads saved by nested light-map and target passes.
+std::list<VQ_TexQuad>& GetViewQuadStack();
+
+// Registers the screen-effect classes (the 2D lights) and installs the light-map switch the
+// render objects call. Safe to call more than once.
+void RegisterScreenfxClasses();

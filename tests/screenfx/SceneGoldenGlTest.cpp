@@ -1,0 +1,130 @@
+// Golden renders on the headless GL device, through the headless renderer's own path (load,
+// prepare, Update(0), fixed steps to the time, one frame): a scene with an embedded picture at
+// two positions of its camera flight, and a two-slide show half-way through a fade.
+//
+// Tolerances: llvmpipe filters the same way on every run; the margins (max 8, mean 0.5) only
+// absorb rounding differences between Mesa versions. Regenerate with
+//   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/screenfx/screenfx_gl_tests
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "gfx/gl/GlDevice.h"
+#include "scene/slides/VQ_SlideContainer.h"
+#include "scene/slides/VQ_SlideShow_Light.h"
+#include "screenfx/VQ_2D_Light.h"
+#include "tests/support/GlTest.h"
+#include "tools/scenebuild/SceneBuilder.h"
+#include "tools/zeqrender/SceneRender.h"
+
+namespace {
+
+const std::filesystem::path kPicture =
+    std::filesystem::path(GLIMVANE_SOURCE_DIR) / "tests/screenfx/fixtures/corners64x40.png";
+
+class SceneGolden : public test::GlTest {
+ protected:
+  void SetUp() override {
+    width_ = 64;
+    height_ = 48;
+    test::GlTest::SetUp();
+  }
+  std::filesystem::path Save(const std::vector<uint8_t>& bytes, const char* name) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      (std::string("glimvane_golden_") + std::to_string(::getpid()) + name);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    files_.push_back(path);
+    return path;
+  }
+  void TearDown() override {
+    for (const auto& f : files_) std::filesystem::remove(f);
+    test::GlTest::TearDown();
+  }
+  test::Image Render(const std::filesystem::path& scene, double time, int position) {
+    zeqrender::Options options;
+    options.width = width_;
+    options.height = height_;
+    options.time = time;
+    options.picturePosition = position;
+    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), scene, options);
+    test::Image image;
+    image.width = p.width;
+    image.height = p.height;
+    image.rgba = p.rgba;
+    return image;
+  }
+  std::vector<std::filesystem::path> files_;
+};
+
+std::vector<uint8_t> CameraScene() {
+  return scenebuild::WriteScene(scenebuild::Form::kCurrent, [](VQ_SlideShow_Light& show) {
+    VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", kPicture);
+    slide->mode = 1;
+    VQM_Camera& camera = slide->content->camera;
+    camera.mode = VQM_Camera::kPath;
+    scenebuild::AddCameraStop(camera, 20.0f, 14.0f, 2.0f, 150);
+    scenebuild::AddCameraStop(camera, 44.0f, 26.0f, 2.0f, 200);
+    camera.SetPathViewSize(64, 40);
+  });
+}
+
+TEST_F(SceneGolden, EmbeddedPictureAtTwoCameraPositions) {
+  const auto scene = Save(CameraScene(), "camera.zeq");
+  const test::Image start = Render(scene, 0.0, 2);
+  EXPECT_EQ(test::CheckGolden(start, "screenfx/camera_start.png", 8, 0.5), "");
+  const test::Image arrived = Render(scene, 2.5, 2);  // past the first leg: at the second stop
+  EXPECT_EQ(test::CheckGolden(arrived, "screenfx/camera_second_stop.png", 8, 0.5), "");
+  // The two views differ: the camera moved and zoomed.
+  EXPECT_GT(test::Compare(start, arrived).maxDiff, 64);
+}
+
+TEST_F(SceneGolden, SlideFadeHalfWay) {
+  const auto scene = Save(
+      scenebuild::WriteScene(scenebuild::Form::kCurrent,
+                             [](VQ_SlideShow_Light& show) {
+                               scenebuild::AddPictureSlide(show, u"Slide 0", kPicture);
+                               scenebuild::AddPictureSlide(show, u"Slide 1", kPicture);
+                             }),
+      "fade.zeq");
+  // The first slide starts with its fade-in done (elapsed 1 at time 0); at 10.5 s it is half
+  // way through its 1 s fade-out.
+  const test::Image half = Render(scene, 10.5, 0);
+  EXPECT_EQ(test::CheckGolden(half, "screenfx/fade_half.png", 8, 0.5), "");
+  const test::Image full = Render(scene, 5.0, 0);
+  const test::Rgba a = half.At(5, 5), b = full.At(5, 5);
+  EXPECT_NEAR(a.r, b.r / 2, 3) << test::ToString(a) << " vs " << test::ToString(b);
+}
+
+TEST_F(SceneGolden, BuiltInSceneRendersItsBlackPicture) {
+  zeqrender::Options options;
+  options.width = width_;
+  options.height = height_;
+  const zeqrender::Picture p = zeqrender::RenderBuiltInScene(Dev(), options);
+  ASSERT_EQ(p.rgba.size(), static_cast<size_t>(width_) * height_ * 4);
+  for (size_t i = 0; i < p.rgba.size(); i += 4) {
+    ASSERT_LE(p.rgba[i] + p.rgba[i + 1] + p.rgba[i + 2], 3) << "pixel " << i / 4;
+  }
+}
+
+TEST(ZeqrenderOptions, SizeText) {
+  struct Case { const char* text; bool ok; uint32_t w, h; };
+  const Case cases[] = {{"800x600", true, 800, 600}, {"1920X1080", true, 1920, 1080},
+                        {"16384x1", true, 16384, 1}, {"16385x10", false, 0, 0},
+                        {"0x10", false, 0, 0},       {"x10", false, 0, 0},
+                        {"10x", false, 0, 0},        {"-5x10", false, 0, 0},
+                        {"10x10x10", false, 0, 0},   {"99999999999x1", false, 0, 0}};
+  for (const Case& c : cases) {
+    uint32_t w = 0, h = 0;
+    EXPECT_EQ(zeqrender::ParseSize(c.text, w, h), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(w, c.w) << c.text;
+      EXPECT_EQ(h, c.h) << c.text;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Scenes written through the scene classes (see SceneBuilder.h).
+#include "tools/scenebuild/SceneBuilder.h"
+
+#include <memory>
+
+#include "base/Guid.h"
+#include "base/VQ_Error.h"
+#include "gfx/Device.h"
+#include "host/render/ZQK_RenderContext.h"
+#include "scene/io/VQ_IOF_W.h"
+#include "scene/paths/DX_SmartPnt.h"
+#include "scene/resources/ResourceDevice.h"
+#include "scene/resources/VQ_DocResManager.h"
+#include "scene/slides/SceneFileHead.h"
+#include "scene/slides/VQ_ProjectInfo.h"
+#include "scene/slides/VQ_SlideContainer.h"
+#include "scene/slides/VQ_SlideShow_Light.h"
+#include "screenfx/VQ_2D_Light.h"
+
+namespace scenebuild {
+namespace {
+
+// The picture's bytes as an item of the current manager, named after the file: the scene
+// embeds them, and the link does not depend on where the builder found the file.
+VQ_ImageFileLink EmbedPicture(const std::filesystem::path& picture) {
+  VQ_ByteBuffer bytes;
+  if (!bytes.ReadFile(picture))
+    throw VQ_Error(u"Cannot read the picture", "cannot read " + picture.string());
+  VQ_ResourceItem item(picture.filename().u16string());
+  item.SetBytes(bytes.Data(), static_cast<size_t>(bytes.Count()));
+  return CurrentDocResManagerSlot()->MakeImageLink(item);
+}
+
+}  // namespace
+
+VQ_SlideContainer* AddPictureSlide(VQ_SlideShow_Light& show, const std::u16string& name,
+                                   const std::filesystem::path& picture) {
+  auto* slide = new VQ_SlideContainer();
+  slide->name.value = name;
+  auto* light = new VQ_2D_Light();
+  light->imageLink = EmbedPicture(picture);
+  slide->content = VQ_SafePtr<VQ_2D_Light>(light);
+  show.slides.push_back(VQ_SafePtr<VQ_SlideContainer>(slide));
+  return slide;
+}
+
+void AddCameraStop(VQM_Camera& camera, float x, float y, float seconds, unsigned zoomPercent) {
+  auto* point = new DX_CamPathPnt(DX_SmartPnt(base::Vec3{x, y, 0.0f}));
+  point->duration.value = seconds;
+  point->zoom.value = zoomPercent;
+  camera.path.points.push_back(VQ_SafePtr<DX_CamPathPnt>(point));
+}
+
+std::vector<uint8_t> WriteScene(Form form,
+                                const std::function<void(VQ_SlideShow_Light&)>& build) {
+  RegisterSlideClasses();
+  gfx::PresentParams params;
+  params.backBufferWidth = 64;
+  params.backBufferHeight = 64;
+  std::unique_ptr<gfx::Device> device = gfx::Device::CreateNull(params);
+  gfx::Device* previousDevice = GetResourceDevice();
+  SetResourceDevice(device.get());
+  std::vector<uint8_t> bytes;
+  {
+    VQ_DocResManager manager;
+    ScopedCurrentDocResManager currentManager(&manager);
+    ZQK_RenderContext context;
+    ScopedRenderContext currentContext(&context);
+    VQ_SlideShow_Light show;
+    build(show);
+    show.PrepareSlides();
+
+    auto* writer = new VQ_IOF_W();
+    VQ_Archive ar(writer);
+    if (form == Form::kCurrent) {
+      writer->Write(zqk_string(kCurrentHeader));
+      writer->Write(int32_t{2});
+      VQ_ProjectInfo info;
+      info.texts[2] = u"Glimvane";
+      info.name = u"Glimvane scene";
+      info.guid = base::GuidFromString(u"{5A3E8C21-7B4D-4F10-9E2A-6C1D0B8F4A37}");
+      info.Write(*writer);
+    } else {
+      writer->Write(zqk_string(kOlderHeader));
+    }
+    show.Write(ar);
+    manager.Write(ar);
+    bytes = writer->TakeBytes();
+  }
+  SetResourceDevice(previousDevice);
+  return bytes;
+}
+
+std::vector<uint8_t> BuildBuiltInScene(const std::filesystem::path& blackPicture) {
+  return WriteScene(Form::kOlder, [&](VQ_SlideShow_Light& show) {
+    VQ_SlideContainer* slide = AddPictureSlide(show, u"Slide 0", blackPicture);
+    slide->fadeIn = 1.0f;
+    slide->fadeOut = 1.0f;
+    slide->showTime = 10.0f;
+  });
+}
+
+std::vector<uint8_t> BuildDemoScene(const std::filesystem::path& picture) {
+  return WriteScene(Form::kCurrent, [&](VQ_SlideShow_Light& show) {
+    VQ_SlideContainer* slide = AddPictureSlide(show, u"Slide 0", picture);
+    slide->mode = 1;  // one slide that stays
+    VQM_Camera& camera = slide->content->camera;
+    camera.mode = VQM_Camera::kPath;
+    // Stops in picture pixels of a 2560 x 1600 picture; the view is 80 % of the picture,
+    // divided by each stop's zoom.
+    AddCameraStop(camera, 1280.0f, 800.0f, 24.0f, 100);
+    AddCameraStop(camera, 1500.0f, 700.0f, 24.0f, 115);
+    AddCameraStop(camera, 1100.0f, 900.0f, 24.0f, 125);
+    camera.SetPathViewSize(2560, 1600);
+    camera.speed.value = 50;
+    camera.speed.NotifyAll(nullptr);
+  });
+}
+
+}  // namespace scenebuild

@@ -1,0 +1,42 @@
+// Scenes written from C++ through the scene classes' own Write operations: the built-in scene
+// of the program's resources, the bundled demo scenes and test fixtures.
+//
+// A show is built with a resource manager current and prepared on the recording (null)
+// device, so every slide holds render objects and writes their clones; then the head, the root
+// and the manager's record (with every picture the show's links name embedded) are written.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class VQ_SlideShow_Light;
+class VQ_SlideContainer;
+class VQM_Camera;
+
+namespace scenebuild {
+
+enum class Form { kCurrent, kOlder };
+
+// Builds the show `build` fills in (called with a resource manager and render context current
+// and the recording device installed), prepares it and returns the scene file's bytes.
+std::vector<uint8_t> WriteScene(Form form, const std::function<void(VQ_SlideShow_Light&)>& build);
+
+// Appends a slide (default times) on a plain 2D light showing `picture`, whose bytes are
+// embedded through the current resource manager (call inside WriteScene's `build`).
+VQ_SlideContainer* AddPictureSlide(VQ_SlideShow_Light& show, const std::u16string& name,
+                                   const std::filesystem::path& picture);
+// Appends a stop to a camera's path (picture pixels, seconds, zoom percent).
+void AddCameraStop(VQM_Camera& camera, float x, float y, float seconds, unsigned zoomPercent);
+
+// The built-in scene (older form): one slide "Slide 0" (fade-in 1 s, fade-out 1 s, show
+// 10 s) on a plain 2D light showing `blackPicture`.
+std::vector<uint8_t> BuildBuiltInScene(const std::filesystem::path& blackPicture);
+
+// The first demo scene: one slide on `picture`, the camera flying slowly back and forth along
+// a path of three stops with gentle zooms.
+std::vector<uint8_t> BuildDemoScene(const std::filesystem::path& picture);
+
+}  // namespace scenebuild
