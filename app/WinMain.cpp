@@ -18,6 +18,7 @@
 #include "app/CommandLine.h"
 #include "app/DesktopHost.h"
 #include "app/Log.h"
+#include "app/SoundLog.h"
 #include "app/Settings.h"
 
 namespace {
@@ -78,6 +79,7 @@ void InstallSignalHandlers() {
 
 int Run(const std::vector<std::string>& args, int argc, char** argv) {
   log_stream& log = GetLogStream();
+  RouteSoundLog(log);
   log.TraceText("WinMain", "WinMain");
   log.Trace("WinMain", "cmnd", JoinArguments(args));
   log.Trace("WinMain", "n_arg", static_cast<int>(args.size()));
@@ -201,6 +203,7 @@ int WinMain(int argc, char** argv) {
     GetLogStream().Exception("WinMain", "WinMain try-catch");
     code = 1;
   }
+  UnrouteSoundLog();
   CloseLog();
   return code;
 }
