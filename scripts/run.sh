@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
-# Runs Glimvane's main job on a bundled default. Until the player draws behind the desktop this
-# builds the headless renderer and renders the bundled demo scene (a picture under a slowly
-# moving camera) to a PNG file: scripts/run.sh [SCENE [OUT.png [SECONDS]]].
+# Builds Glimvane and plays the bundled demo scene behind the desktop: `glimvane -f SCENE`.
+# With no X display it runs under a private Xvfb for a few seconds and writes a screenshot of
+# the screen to build/run-screenshot.png (RUN_SECONDS=N sets how long it plays first).
+#   scripts/run.sh [SCENE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "${JOBS:-$(nproc)}" --target zeqrender zeqdump
-scene="${1:-resources/scenes/demo.zeq}"
-out="${2:-build/release/demo.png}"
-build/release/tools/zeqdump/zeqdump "$scene"
-exec build/release/tools/zeqrender/zeqrender --size 1280x800 --time "${3:-8}" -o "$out" "$scene"
+cmake --build --preset default -j "${JOBS:-$(nproc)}" --target glimvane
+
+scene=${1:-resources/scenes/demo.zeq}
+[ -f "$scene" ] || scene=resources/scenes/sample.zeq
+program=build/release/app/glimvane
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec "$program" -f "$scene"
+fi
+
+source scripts/xvfb.sh
+"$program" -f "$scene" &
+pid=$!
+sleep "${RUN_SECONDS:-4}"
+shot=build/run-screenshot.png
+xwd -root -silent | /usr/bin/convert xwd:- "png:$shot"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+echo "screenshot: $shot"
