@@ -97,6 +97,8 @@ void CloseAudioDevice() {
   ++d.generation;
 }
 
+void ReleaseAudioThreadState() { SDL_TLSCleanup(); }
+
 bool IsAudioDeviceOpen() {
   Device& d = TheDevice();
   std::lock_guard lock(d.mutex);

@@ -28,6 +28,11 @@ void CloseAudioDevice();
 
 bool IsAudioDeviceOpen();
 
+// Frees what the sound libraries keep per thread (their error text). A thread that made or
+// destroyed sounds (a scene loader) calls it as its last step; without it every such thread
+// leaves a little memory behind when it ends.
+void ReleaseAudioThreadState();
+
 // The mix format in use; zeros while the device is closed.
 MixFormat AudioMixFormat();
 
