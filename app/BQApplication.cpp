@@ -8,6 +8,7 @@
 #include "app/DesktopHost.h"
 #include "app/Log.h"
 #include "app/Settings.h"
+#include "app/Tray.h"
 
 namespace {
 BQApplication* g_instance = nullptr;
@@ -21,7 +22,7 @@ BQApplication& BQApplication::Instance() {
   return *g_instance;
 }
 
-BQApplication::BQApplication() {
+BQApplication::BQApplication() : player(std::make_unique<NullScenePlayer>()) {
   if (g_instance == nullptr) g_instance = this;
 }
 
@@ -41,6 +42,7 @@ int BQApplication::Init(std::unique_ptr<platform::HostWindow> host,
     if (!AddTrayIcon()) return 0;
   } catch (...) {
     GetLogStream().Exception("BQApplication::Init", "Exeption");
+    ShowStartFailure();
     return 0;
   }
   ArmTimer(FramePeriodMs());
@@ -62,6 +64,8 @@ void BQApplication::ArmTimer(int period_ms) {
 int BQApplication::TimerInterval() const { return timer_ ? timer_->interval() : 0; }
 
 void BQApplication::EndRun() {
+  tray_.reset();
+  exitPreviewDialog_.reset();
   timer_.reset();
   hostWindow.reset();
 }
@@ -116,37 +120,6 @@ intptr_t BQApplication::ProcessMessage(uint32_t message, uintptr_t w_param, intp
   }
 }
 
-bool BQApplication::ReadSettings(const std::optional<std::string>& path) {
-  previewMode = IsPreviewPath(path);
-  if (previewMode) {
-    showTrayIcon = false;
-    playlist.assign(1, *path);
-    current = 0;
-  }
-  return true;
-}
-
-bool BQApplication::RunScreensaver() {
-  if (hostWindow) hostWindow->Show();
-  return SetVListParam(true);
-}
-
-bool BQApplication::InitDesktop() { return true; }
-
-int BQApplication::ShowMainDialog() {
-  GetLogStream().Success("BQApplication::ShowMainDialog");
-  FlushLog();
-  return 1;
-}
-
-bool BQApplication::AddTrayIcon() { return true; }
-void BQApplication::RemoveTrayIcon() {}
-bool BQApplication::SetVListParam(bool) { return true; }
-void BQApplication::OnTimer() { RenderOneFrame(); }
-void BQApplication::OnCommand(uintptr_t) {}
-void BQApplication::OnTrayNotify(intptr_t) {}
-void BQApplication::Stop() {}
-
 int BQApplication::Suspend() {
   Stop();
   PauseRendering(true);
@@ -161,11 +134,6 @@ void BQApplication::Resume() {
   AddTrayIcon();
   if (hostWindow) hostWindow->Show();
 }
-
-void BQApplication::OnSettingsChanged() {}
-void BQApplication::OnSoundEvent() {}
-void BQApplication::RenderOneFrame() {}
-void BQApplication::PauseRendering(bool) {}
 
 void BQApplication::OnDisplayChange() {
   if (!hostWindow) return;

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/PlayerPort.h"
 #include "platform/desktop/DesktopConnection.h"
 
 class QTimer;
@@ -29,6 +31,10 @@ enum HostWindowMessage : uint32_t {
   WM_SETTINGSCHANGED = 1028,
   WM_APP = 0x8000  // the sound graph has an event
 };
+
+// The tray notifications that open the menu (the button-up messages of a click).
+inline constexpr intptr_t kTrayLeftButtonUp = 0x0202;
+inline constexpr intptr_t kTrayRightButtonUp = 0x0205;
 
 class BQApplication {
  public:
@@ -72,6 +78,21 @@ class BQApplication {
   // monitor (or the union of all of them).
   virtual void OnDisplayChange();
 
+  // The scene player the instance drives (a null player until one is attached).
+  void SetPlayer(std::unique_ptr<ScenePlayerPort> scene_player);
+  ScenePlayerPort& Player() { return *player; }
+  // Seconds since 1970; the system clock unless replaced (tests).
+  void SetClock(std::function<int64_t()> clock);
+  int64_t Now() const;
+  // Shows the message box of a failed start; tests replace it.
+  virtual void ShowStartFailure();
+  // The number of monitors the tray icon is chosen for (the desktop's unless replaced).
+  virtual int MonitorCount() const;
+
+  // The tray icon and the Exit Preview dialog, null while not shown.
+  class TrayIcon* Tray() const;
+  class ExitPreviewDialog* PreviewDialog() const;
+
   platform::HostWindow* HostWindow() const { return hostWindow.get(); }
   std::unique_ptr<platform::HostWindow> ReleaseHostWindow() { return std::move(hostWindow); }
   // Set once WM_DESTROY was handled: the message loop ends.
@@ -90,6 +111,7 @@ class BQApplication {
   int64_t nextSwitchTime = 0;
   bool paused = false;
   int monitorIndex = -1;
+  std::unique_ptr<ScenePlayerPort> player;
 
  protected:
   std::unique_ptr<platform::HostWindow> hostWindow;
@@ -98,5 +120,10 @@ class BQApplication {
   void PostQuitMessage(int code);
 
   std::unique_ptr<QTimer> timer_;
+  std::function<int64_t()> clock_;
+  // The tray icon and its menu (app/Tray.h); null while no icon is shown.
+  std::unique_ptr<class TrayIcon> tray_;
+  std::unique_ptr<class ExitPreviewDialog> exitPreviewDialog_;
+  friend class TrayIcon;
   bool quit_requested_ = false;
 };

@@ -41,6 +41,13 @@ class GlimvaneRun : public ::testing::Test {
     ASSERT_NE(display_, nullptr);
     scene_ = home_.File("scene.zeq");
     std::ofstream(scene_) << "scene";
+    // A normal instance needs a playlist to start: one for all monitors and for each monitor.
+    std::filesystem::create_directories(home_.File("config/Tessavo"));
+    std::ofstream settings(home_.File("config/Tessavo/Glimvane.ini"));
+    settings << "PlayList\\File000=" << scene_ << "\n";
+    for (int m = 0; m < 4; ++m) {
+      settings << "[Monitor" << m << "]\nPlayList\\File000=" << scene_ << "\n";
+    }
   }
   void TearDown() override {
     instances_.clear();

@@ -95,7 +95,7 @@ TEST(MessageLoop, TimerRunsAtTheFramePeriod) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("glimvane-timer-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "Glimvane.ini") << "[Monitor0]\nSleepTime=5\n";
+  std::ofstream(dir / "Glimvane.ini") << "[Monitor0]\nSleepTime=5\nPlayList\\File000=/s/a.zeq\n";
   SettingsStore::Instance().UseFile((dir / "Glimvane.ini").string());
   SettingsStore::Instance().SetKey(SettingsStore::KeyForMonitor(0));
 
