@@ -64,6 +64,7 @@ void BQApplication::ArmTimer(int period_ms) {
 int BQApplication::TimerInterval() const { return timer_ ? timer_->interval() : 0; }
 
 void BQApplication::EndRun() {
+  player = std::make_unique<NullScenePlayer>();  // the device goes before the window
   tray_.reset();
   exitPreviewDialog_.reset();
   timer_.reset();
