@@ -11,7 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/DesktopHost.h"
 #include "app/Log.h"
-#include "app/PlayerAdapter.h"
+#include "app/ScenePlayerBridge.h"
 #include "app/Settings.h"
 #include "app/UiStrings.h"
 
@@ -108,9 +108,9 @@ bool BQApplication::ReadSettings(const std::optional<std::string>& path) {
 }
 
 bool BQApplication::RunScreensaver() {
-  // A normal instance on a real host window draws with the scene player (a preview has its own).
-  if (hostWindow && !previewMode && dynamic_cast<NullScenePlayer*>(player.get()) != nullptr) {
-    SetPlayer(MakeScenePlayer(*this));
+  // On a real host window the instance draws with the scene player.
+  if (hostWindow && dynamic_cast<NullScenePlayer*>(player.get()) != nullptr) {
+    SetPlayer(std::make_unique<ScenePlayerBridge>());
   }
   if (!player->Create(monitorIndex)) {
     GetLogStream().Error("BQApplication::RunScreensaver", "dx_is_created", 0);
