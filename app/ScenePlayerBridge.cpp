@@ -39,9 +39,9 @@ ScenePlayerBridge::ScenePlayerBridge() {
 }
 
 ScenePlayerBridge::~ScenePlayerBridge() {
-  // Still here at the process end means the display connection is gone already: the device
-  // must not be torn down through it.
-  (void)player_.release();
+  // A device still here at the process end means the display connection is gone already: it
+  // must not be torn down through it. A player that never made one ends normally.
+  if (player_ && player_->Kit().HasDevice()) (void)player_.release();
 }
 
 bool ScenePlayerBridge::Create(int monitor_index) {
