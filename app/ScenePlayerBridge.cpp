@@ -39,9 +39,9 @@ ScenePlayerBridge::ScenePlayerBridge() {
 }
 
 ScenePlayerBridge::~ScenePlayerBridge() {
-  // Still here at the process end with a device means the display connection is gone already:
-  // the device must not be torn down through it. A player that never made one goes normally.
-  if (deviceMade_) (void)player_.release();
+  // A device still here at the process end means the display connection is gone already: it
+  // must not be torn down through it. A player that never made one ends normally.
+  if (player_ && player_->Kit().HasDevice()) (void)player_.release();
 }
 
 bool ScenePlayerBridge::Create(int monitor_index) {
@@ -65,7 +65,6 @@ bool ScenePlayerBridge::Create(int monitor_index) {
   if (spec.monitors.empty()) spec.monitors.push_back(ToMonitorRect(host->Placement()));
   spec.desktopRect = ToMonitorRect(GetMonitorsBoundingRect(monitor_index));
   spec.backend = devicekit::Backend::kWindow;
-  deviceMade_ = true;
   return player_->Create(spec, monitor_index);
 }
 

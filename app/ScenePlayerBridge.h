@@ -33,7 +33,6 @@ class ScenePlayerBridge final : public ScenePlayerPort {
  private:
   std::unique_ptr<player::ScenePlayer> player_;
   bool quitHooked_ = false;
-  bool deviceMade_ = false;
 };
 
 // Whether the command line asks for a scene ("-f PATH" naming a regular file).
