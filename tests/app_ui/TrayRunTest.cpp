@@ -23,10 +23,15 @@ using testing_x11::WaitFor;
 using testing_x11::XServer;
 using namespace std::chrono_literals;
 
+// Windows come and go while the test walks the tree (balloon, menu): a request on one that has
+// just gone fails, and that is no error of the test.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 class TrayRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server_.Ok()) << "Xvfb did not start";
+    XSetErrorHandler(IgnoreXError);
     display_ = XOpenDisplay(server_.Display().c_str());
     ASSERT_NE(display_, nullptr);
     std::filesystem::create_directories(home_.File("config/Tessavo"));
