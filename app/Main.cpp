@@ -1,13 +1,13 @@
 // The glimvane executable.
 #include <memory>
 
-#include "app/ScenePreview.h"
+#include "app/BQApplication.h"
+#include "app/ScenePlayerBridge.h"
 #include "app/WinMain.h"
 
 int main(int argc, char** argv) {
-  // "-f SCENE" plays that scene through the scene player; made first, it is the program's
-  // application object.
-  std::unique_ptr<ScenePreviewApplication> preview;
-  if (WantsScenePreview(argc, argv)) preview = std::make_unique<ScenePreviewApplication>();
+  // "-f SCENE" plays that scene through the scene player.
+  if (WantsScenePreview(argc, argv))
+    BQApplication::Instance().SetPlayer(std::make_unique<ScenePlayerBridge>());
   return WinMain(argc, argv);
 }

@@ -12,20 +12,13 @@
 #include "scene/registry/StartupObjects.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "scene/resources/VQ_ResourceCache.h"
+#include "screenfx/OffscreenSizeHint.h"
 
 namespace player {
 
 namespace {
 
 ScenePlayer* g_player = nullptr;
-
-std::mutex g_hintMutex;
-OffscreenSizeHint g_hint;
-
-void SetOffscreenSizeHint(const OffscreenSizeHint& hint) {
-  std::lock_guard<std::mutex> lock(g_hintMutex);
-  g_hint = hint;
-}
 
 uint32_t NextPowerOfTwo(uint32_t v) {
   uint32_t p = 1;
@@ -51,11 +44,6 @@ std::string DescribeCurrentException() {
 }
 
 }  // namespace
-
-OffscreenSizeHint GetOffscreenSizeHint() {
-  std::lock_guard<std::mutex> lock(g_hintMutex);
-  return g_hint;
-}
 
 ScenePlayer* CurrentPlayer() { return g_player; }
 
@@ -143,11 +131,13 @@ bool ScenePlayer::Create(const PlayerHost& host, int index) {
   });
   kit_.SetCallbackDeviceReset(
       [this](gfx::Device*, const gfx::SurfaceDesc&, void*) {
-        OffscreenSizeHint hint;
+        // The scenes' off-screen targets follow the largest monitor served.
+        ZQK_OffscreenSizeHint hint;
         for (const MonitorRect& m : host_.monitors) {
-          hint.width = std::max(hint.width, static_cast<uint32_t>(std::max(m.Width(), 0)));
-          hint.height = std::max(hint.height, static_cast<uint32_t>(std::max(m.Height(), 0)));
+          hint.width = std::max(hint.width, m.Width());
+          hint.height = std::max(hint.height, m.Height());
         }
+        hint.factor = 1;
         SetOffscreenSizeHint(hint);
         if (ScenePlayer* p = CurrentPlayer()) p->OnResetDevice();
         return true;

@@ -49,13 +49,6 @@ struct PlayerHost {
   gfx::NullOptions nullOptions;  // Backend::kNull only
 };
 
-// Size the off-screen targets of the scenes follow: the largest monitor's width and height.
-struct OffscreenSizeHint {
-  uint32_t width = 0, height = 0;
-  float factor = 1.0f;
-};
-OffscreenSizeHint GetOffscreenSizeHint();
-
 // One load: its own path, result, flags and thread.
 struct LoadJob {
   enum State : int { kRunning = 0, kDone = 1, kCancelled = 2 };

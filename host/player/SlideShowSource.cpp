@@ -1,13 +1,12 @@
 #include "host/player/SlideShowSource.h"
 
-#if __has_include("scene/slides/SceneLoader.h")
-
 #include <memory>
 
 #include "host/render/VQ_Quads.h"
 #include "host/render/ZQK_RenderContext.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/slides/SceneLoader.h"
+#include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 
 namespace player {
@@ -104,15 +103,12 @@ class SlideShowSource : public SceneSource {
 
 SceneSource* DefaultSceneSource() {
   static SlideShowSource source;
+  static const bool registered = [] {
+    RegisterSlideClasses();
+    return true;
+  }();
+  (void)registered;
   return &source;
 }
 
 }  // namespace player
-
-#else
-
-namespace player {
-SceneSource* DefaultSceneSource() { return nullptr; }
-}  // namespace player
-
-#endif

@@ -1,6 +1,5 @@
 // The scene reader the program plays with: scene files and the built-in scene read by the
-// scene loader, wrapped as the player's scenes. Null while the program is built without the
-// slide show.
+// scene loader, wrapped as the player's scenes.
 #pragma once
 
 #include "host/player/PlayerScene.h"

@@ -170,15 +170,20 @@ TEST_F(TrayRun, IconDocksAndMenuExitEndsTheProgram) {
   ASSERT_TRUE(WaitFor([&] { return (icon = DockedIcon()) != 0; }, 20s)) << "icon not docked";
   const auto [x, y] = Centre(icon);
   // Right click, then Pause (third item); then a left click and Exit (sixth).
-  ASSERT_EQ(server_.Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click",
-                         "3"}), 0);
-  Window menu = 0;
-  ASSERT_TRUE(WaitFor([&] { return (menu = OurPopup(icon)) != 0; }, 10s)) << "no menu";
+  // The start balloon may lie over the icon; a click on it only closes it, so click again.
+  const auto open_menu = [&](const char* button) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      server_.Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click",
+                   button});
+      if (WaitFor([&] { return OurPopup(icon) != 0; }, 2s)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(open_menu("3")) << "no menu";
   server_.Run({"xdotool", "key", "Down", "Down", "Down", "Return"});
   ASSERT_TRUE(WaitFor([&] { return OurPopup(icon) == 0; }, 10s));
   EXPECT_TRUE(glimvane_->Running());
-  server_.Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
-  ASSERT_TRUE(WaitFor([&] { return OurPopup(icon) != 0; }, 10s)) << "no menu the second time";
+  ASSERT_TRUE(open_menu("1")) << "no menu the second time";
   server_.Run({"xdotool", "key", "Up", "Return"});
   const std::optional<int> code = glimvane_->Wait(20s);
   ASSERT_TRUE(code.has_value()) << "Exit did not end the program";

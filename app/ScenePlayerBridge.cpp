@@ -1,0 +1,112 @@
+#include "app/ScenePlayerBridge.h"
+
+#include <QCoreApplication>
+
+#include <vector>
+
+#include "app/BQApplication.h"
+#include "app/CommandLine.h"
+#include "app/DesktopHost.h"
+#include "app/Log.h"
+#include "host/player/ScenePlayer.h"
+#include "host/player/SlideShowSource.h"
+
+namespace {
+
+constexpr int kBuiltInScene = 107;
+
+player::MonitorRect ToMonitorRect(const platform::Rect& r) {
+  return player::MonitorRect{r.left, r.top, r.right, r.bottom};
+}
+
+}  // namespace
+
+bool WantsScenePreview(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  return IsPreviewPath(ParseCommandLine(args).scene);
+}
+
+ScenePlayerBridge::ScenePlayerBridge() {
+  player_ = std::make_unique<player::ScenePlayer>(false);
+  player_->SetSceneSource(player::DefaultSceneSource());
+  player_->SetLog([](bool error, const std::string& text) {
+    if (error) {
+      GetLogStream().Error("ScenePlayer", "error", text);
+    } else {
+      GetLogStream().TraceText("ScenePlayer", text);
+    }
+  });
+}
+
+ScenePlayerBridge::~ScenePlayerBridge() {
+  // A device still here at the process end means the display connection is gone already: it
+  // must not be torn down through it. A player that never made one ends normally.
+  if (player_ && player_->Kit().HasDevice()) (void)player_.release();
+}
+
+bool ScenePlayerBridge::Create(int monitor_index) {
+  if (!player_) return false;
+  platform::HostWindow* host = BQApplication::Instance().HostWindow();
+  if (host == nullptr) return false;
+  if (!quitHooked_ && QCoreApplication::instance() != nullptr) {
+    // The device ends with the message loop, while the host window and the display live.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     [this] { player_.reset(); });
+    quitHooked_ = true;
+  }
+  player::PlayerHost spec;
+  spec.xDisplay = Desktop().NativeDisplay();
+  spec.window = host->Id();
+  spec.width = static_cast<uint32_t>(host->Placement().Width());
+  spec.height = static_cast<uint32_t>(host->Placement().Height());
+  MonitorList monitors;
+  GetMonitorList(monitors, monitor_index);
+  for (const MonitorEntry& m : monitors) spec.monitors.push_back(ToMonitorRect(m.rect));
+  if (spec.monitors.empty()) spec.monitors.push_back(ToMonitorRect(host->Placement()));
+  spec.desktopRect = ToMonitorRect(GetMonitorsBoundingRect(monitor_index));
+  spec.backend = devicekit::Backend::kWindow;
+  return player_->Create(spec, monitor_index);
+}
+
+void ScenePlayerBridge::SetVolume(uint32_t volume, bool mute) {
+  if (player_) player_->SetVolume(static_cast<int>(volume > 100 ? 100 : volume), mute);
+}
+
+void ScenePlayerBridge::ShowBuiltInScene() {
+  if (player_) player_->ShowBuiltInScene(kBuiltInScene);
+}
+
+void ScenePlayerBridge::StartLoad(const std::string& path) {
+  if (player_) player_->StartLoad(path);
+}
+
+bool ScenePlayerBridge::Loading() const { return player_ && player_->LoadInFlight(); }
+
+void ScenePlayerBridge::SetSwitchPending() {
+  if (player_) player_->RequestSwitch();
+}
+
+void ScenePlayerBridge::SetPicturePosition(uint32_t position) {
+  if (player_) player_->picturePosition = static_cast<int>(position);
+}
+
+void ScenePlayerBridge::SetIconFilter(int filter) {
+  if (player_) player_->iconFilter = static_cast<uint32_t>(filter);
+}
+
+bool ScenePlayerBridge::RenderFrame() {
+  if (!player_) return true;
+  player_->Kit().Render3DEnvironment();
+  gfx::Device* device = player_->Kit().GetDevice();
+  return device == nullptr || device->TestCooperativeLevel() != gfx::Result::DeviceLost;
+}
+
+void ScenePlayerBridge::Pause(bool pause) {
+  if (player_) player_->Kit().Pause(pause, pause);
+}
+
+void ScenePlayerBridge::Stop() {
+  if (!player_) return;
+  player_->AbandonLoad();
+  player_->DeleteScene();
+}

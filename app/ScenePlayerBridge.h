@@ -1,0 +1,39 @@
+// The scene player attached to the application object: the player's device on the host
+// window, its built-in scene, its loader and its frames, behind the application's player port.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/PlayerPort.h"
+
+namespace player {
+class ScenePlayer;
+}
+
+class ScenePlayerBridge final : public ScenePlayerPort {
+ public:
+  ScenePlayerBridge();
+  ~ScenePlayerBridge() override;
+
+  bool Create(int monitor_index) override;
+  void SetVolume(uint32_t volume, bool mute) override;
+  void ShowBuiltInScene() override;
+  void StartLoad(const std::string& path) override;
+  bool Loading() const override;
+  void SetSwitchPending() override;
+  void SetPicturePosition(uint32_t position) override;
+  void SetIconFilter(int filter) override;
+  bool RenderFrame() override;
+  void Pause(bool pause) override;
+  void Stop() override;
+
+  player::ScenePlayer* Player() const { return player_.get(); }
+
+ private:
+  std::unique_ptr<player::ScenePlayer> player_;
+  bool quitHooked_ = false;
+};
+
+// Whether the command line asks for a scene ("-f PATH" naming a regular file).
+bool WantsScenePreview(int argc, char** argv);
