@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/String.h"
+#include "host/sound/SoundClasses.h"
 #include "base/VQ_Error.h"
 #include "scene/io/ResourceBuffer.h"
 #include "scene/objects/ZQK_RenderObj.h"
@@ -98,6 +99,7 @@ void PrintKeyFields(const VQ_SlideShow_Light& show, VQ_DocResManager& manager,
 
 int DumpScene(const std::filesystem::path& path, std::ostream& out) {
   RegisterSlideClasses();
+  RegisterSoundClasses();
   {
     ResourceBuffer buffer;
     if (!buffer.OpenFile(path)) {

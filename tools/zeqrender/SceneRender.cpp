@@ -10,6 +10,7 @@
 
 #include "gfx/Device.h"
 #include "host/render/ZQK_RenderContext.h"
+#include "host/sound/SoundClasses.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/resources/ResourceDevice.h"
 #include "scene/resources/VQ_DocResManager.h"
@@ -59,6 +60,7 @@ class ScopedSlots {
 Picture Render(gfx::Device& device, const Options& options,
                const std::function<VQ_SlideShow_Light*()>& load) {
   RegisterSlideClasses();
+  RegisterSoundClasses();
   ScopedSlots slots(device);
   SetOffscreenSizeHint({static_cast<int>(options.width), static_cast<int>(options.height), 1});
   auto context = std::make_unique<ZQK_RenderContext>();
