@@ -11,7 +11,6 @@
 #include "app/CommandLine.h"
 #include "app/DesktopHost.h"
 #include "app/Log.h"
-#include "app/ScenePlayerBridge.h"
 #include "app/Settings.h"
 #include "app/UiStrings.h"
 
@@ -108,10 +107,6 @@ bool BQApplication::ReadSettings(const std::optional<std::string>& path) {
 }
 
 bool BQApplication::RunScreensaver() {
-  // On a real host window the instance draws with the scene player.
-  if (hostWindow && dynamic_cast<NullScenePlayer*>(player.get()) != nullptr) {
-    SetPlayer(std::make_unique<ScenePlayerBridge>());
-  }
   if (!player->Create(monitorIndex)) {
     GetLogStream().Error("BQApplication::RunScreensaver", "dx_is_created", 0);
     return false;
