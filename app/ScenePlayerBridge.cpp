@@ -54,18 +54,18 @@ bool ScenePlayerBridge::Create(int monitor_index) {
                      [this] { player_.reset(); });
     quitHooked_ = true;
   }
-  player::PlayerHost spec;
-  spec.xDisplay = Desktop().NativeDisplay();
-  spec.window = host->Id();
-  spec.width = static_cast<uint32_t>(host->Placement().Width());
-  spec.height = static_cast<uint32_t>(host->Placement().Height());
+  player::PlayerHost host_params;
+  host_params.xDisplay = Desktop().NativeDisplay();
+  host_params.window = host->Id();
+  host_params.width = static_cast<uint32_t>(host->Placement().Width());
+  host_params.height = static_cast<uint32_t>(host->Placement().Height());
   MonitorList monitors;
   GetMonitorList(monitors, monitor_index);
-  for (const MonitorEntry& m : monitors) spec.monitors.push_back(ToMonitorRect(m.rect));
-  if (spec.monitors.empty()) spec.monitors.push_back(ToMonitorRect(host->Placement()));
-  spec.desktopRect = ToMonitorRect(GetMonitorsBoundingRect(monitor_index));
-  spec.backend = devicekit::Backend::kWindow;
-  return player_->Create(spec, monitor_index);
+  for (const MonitorEntry& m : monitors) host_params.monitors.push_back(ToMonitorRect(m.rect));
+  if (host_params.monitors.empty()) host_params.monitors.push_back(ToMonitorRect(host->Placement()));
+  host_params.desktopRect = ToMonitorRect(GetMonitorsBoundingRect(monitor_index));
+  host_params.backend = devicekit::Backend::kWindow;
+  return player_->Create(host_params, monitor_index);
 }
 
 void ScenePlayerBridge::SetVolume(uint32_t volume, bool mute) {

@@ -361,29 +361,29 @@ void DesktopConnection::RepaintRoot(const Rect& rect) {
   XFlush(impl_->display);
 }
 
-std::unique_ptr<HostWindow> DesktopConnection::CreateHostWindow(const HostWindowSpec& spec) {
+std::unique_ptr<HostWindow> DesktopConnection::CreateHostWindow(const HostWindowSpec& params) {
   Impl& c = *impl_;
   Display* display = c.display;
-  if (spec.rect.IsEmpty()) return nullptr;
+  if (params.rect.IsEmpty()) return nullptr;
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, c.screen);
   attributes.event_mask = ExposureMask | StructureNotifyMask;
   ErrorTrap trap(display);
   const Window window = XCreateWindow(
-      display, c.root, spec.rect.left, spec.rect.top, static_cast<unsigned>(spec.rect.Width()),
-      static_cast<unsigned>(spec.rect.Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
+      display, c.root, params.rect.left, params.rect.top, static_cast<unsigned>(params.rect.Width()),
+      static_cast<unsigned>(params.rect.Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
       CWBackPixel | CWEventMask, &attributes);
   if (trap.Failed() || window == 0) return nullptr;
 
   // Name, class and title.
-  std::vector<char> name(spec.class_name.begin(), spec.class_name.end());
+  std::vector<char> name(params.class_name.begin(), params.class_name.end());
   name.push_back('\0');
   XClassHint class_hint{name.data(), name.data()};
   XSetClassHint(display, window, &class_hint);
-  XStoreName(display, window, spec.class_name.c_str());
+  XStoreName(display, window, params.class_name.c_str());
   XChangeProperty(display, window, c.A("_NET_WM_NAME"), c.A("UTF8_STRING"), 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(spec.class_name.data()),
-                  static_cast<int>(spec.class_name.size()));
+                  reinterpret_cast<const unsigned char*>(params.class_name.data()),
+                  static_cast<int>(params.class_name.size()));
   const long pid = static_cast<long>(getpid());
   XChangeProperty(display, window, c.A("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -397,10 +397,10 @@ std::unique_ptr<HostWindow> DesktopConnection::CreateHostWindow(const HostWindow
   // The position is the user's: without USPosition a window manager may centre the window.
   XSizeHints size_hints{};
   size_hints.flags = USPosition | PPosition | USSize | PSize;
-  size_hints.x = spec.rect.left;
-  size_hints.y = spec.rect.top;
-  size_hints.width = spec.rect.Width();
-  size_hints.height = spec.rect.Height();
+  size_hints.x = params.rect.left;
+  size_hints.y = params.rect.top;
+  size_hints.width = params.rect.Width();
+  size_hints.height = params.rect.Height();
   XSetWMNormalHints(display, window, &size_hints);
   XWMHints wm_hints{};
   wm_hints.flags = InputHint | StateHint;
@@ -412,16 +412,16 @@ std::unique_ptr<HostWindow> DesktopConnection::CreateHostWindow(const HostWindow
   XShapeCombineRectangles(display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
 
   // Owning the selection named after the class is how other instances find us.
-  XSetSelectionOwner(display, c.SelectionAtom(spec.class_name), window, CurrentTime);
+  XSetSelectionOwner(display, c.SelectionAtom(params.class_name), window, CurrentTime);
   if (trap.Failed() ||
-      XGetSelectionOwner(display, c.SelectionAtom(spec.class_name)) != window) {
+      XGetSelectionOwner(display, c.SelectionAtom(params.class_name)) != window) {
     XDestroyWindow(display, window);
     XFlush(display);
     return nullptr;
   }
   XFlush(display);
   return std::unique_ptr<HostWindow>(
-      new HostWindow(c, static_cast<WindowId>(window), spec.class_name, spec.rect));
+      new HostWindow(c, static_cast<WindowId>(window), params.class_name, params.rect));
 }
 
 void DesktopConnection::Dispatch(HostEventSink& sink) {

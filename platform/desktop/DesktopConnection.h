@@ -95,9 +95,9 @@ class DesktopConnection {
   // Repaints the root window's background over `rect` (the static wallpaper shows again).
   void RepaintRoot(const Rect& rect);
 
-  // Creates the host window: an unmapped desktop-type window on `spec.rect` that lets input
+  // Creates the host window: an unmapped desktop-type window on `params.rect` that lets input
   // through and owns the selection of its class name. Null when the server refused it.
-  std::unique_ptr<HostWindow> CreateHostWindow(const HostWindowSpec& spec);
+  std::unique_ptr<HostWindow> CreateHostWindow(const HostWindowSpec& params);
 
   // Takes every event already received or readable without blocking and hands it to `sink`.
   // Call it when the descriptor is readable and after each buffer swap.
