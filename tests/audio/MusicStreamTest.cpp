@@ -14,39 +14,18 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/TempAudioFolder.h"
 #include "tests/audio/DiskCapture.h"
+#include "tests/audio/Wakeups.h"
 
 namespace {
 
 using namespace platform::audio;
+using test::Wakeups;
 using namespace std::chrono_literals;
 
 constexpr int kRate = 44100;
 constexpr double kA = 440, kB = 880;
 
 std::string Fixture(const char* name) { return std::string(AUDIO_FIXTURES) + "/" + name; }
-
-// Stands in for the UI thread's event loop: the notify function posts, Wait takes one post.
-class Wakeups {
- public:
-  std::function<void()> Notify() {
-    return [this] {
-      std::lock_guard lock(mutex_);
-      ++posted_;
-      cv_.notify_all();
-    };
-  }
-  bool Wait(std::chrono::milliseconds limit = 3s) {
-    std::unique_lock lock(mutex_);
-    if (!cv_.wait_for(lock, limit, [&] { return posted_ > 0; })) return false;
-    --posted_;
-    return true;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  int posted_ = 0;
-};
 
 class Music : public ::testing::Test {
  protected:

@@ -14,11 +14,13 @@
 
 #include "platform/audio/AudioDevice.h"
 #include "tests/audio/DiskCapture.h"
+#include "tests/audio/Wakeups.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using test::Wakeups;
 
 constexpr int kRate = 44100;
 constexpr double kA = 440, kB = 880;
@@ -29,29 +31,6 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}};
 }
-
-// Stands in for the UI thread's loop: the notify function posts, Wait takes one post.
-class Wakeups {
- public:
-  std::function<void()> Notify() {
-    return [this] {
-      std::lock_guard lock(mutex_);
-      ++posted_;
-      cv_.notify_all();
-    };
-  }
-  bool Wait(std::chrono::milliseconds limit = 3s) {
-    std::unique_lock lock(mutex_);
-    if (!cv_.wait_for(lock, limit, [&] { return posted_ > 0; })) return false;
-    --posted_;
-    return true;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  int posted_ = 0;
-};
 
 VQ_ResourceBlob NamedFile(const std::string& path) {
   VQ_ResourceBlob blob;
