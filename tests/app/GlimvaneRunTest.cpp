@@ -133,7 +133,7 @@ TEST_F(GlimvaneRun, WindowCoversItsMonitorInLeftThenTopOrder) {
     ASSERT_NE(w, 0u) << c.class_name;
     ASSERT_TRUE(WaitMapState(w, IsViewable)) << c.class_name;
     EXPECT_EQ(Geometry(w), c.box) << c.class_name;
-    EXPECT_EQ(p.Stop(), 0) << c.class_name;
+    EXPECT_EQ(p.Stop(), 0) << c.class_name << p.ErrorOutput();
   }
 }
 
@@ -149,7 +149,7 @@ TEST_F(GlimvaneRun, WindowFollowsItsMonitorWhenTheLayoutChanges) {
                {"xrandr", "--setmonitor", "B", "1280/338x1024/270+1920+100", "none"}});
   EXPECT_TRUE(WaitFor([&] { return Geometry(w) == Box{1920, 100, 1280, 1024}; }))
       << Geometry(w);
-  EXPECT_EQ(p.Stop(), 0);
+  EXPECT_EQ(p.Stop(), 0) << p.ErrorOutput();
 }
 
 TEST_F(GlimvaneRun, MonitorOutOfRangeExitsAtOnceAndTouchesNobody) {
@@ -158,11 +158,12 @@ TEST_F(GlimvaneRun, MonitorOutOfRangeExitsAtOnceAndTouchesNobody) {
   Process& running = Start({"-m", "1"});
   const Window w = WaitForHost("QuorManager_1");
   ASSERT_NE(w, 0u);
+  ASSERT_TRUE(WaitMapState(w, IsViewable));
   Process& out_of_range = Start({"-m", "5"});
-  EXPECT_EQ(out_of_range.Wait(10s), 0);
+  EXPECT_EQ(out_of_range.Wait(10s), 0) << out_of_range.ErrorOutput();
   EXPECT_EQ(Host("QuorManager_5"), 0u);
   Process& also_out = Start({"-m", "2", "-f", scene_});
-  EXPECT_EQ(also_out.Wait(10s), 0);
+  EXPECT_EQ(also_out.Wait(10s), 0) << also_out.ErrorOutput();
   EXPECT_TRUE(running.Running());
   EXPECT_EQ(Host("QuorManager_1"), w);
   EXPECT_EQ(MapState(w), IsViewable);
@@ -173,12 +174,12 @@ TEST_F(GlimvaneRun, SecondNormalInstanceClosesTheFirst) {
   const Window w1 = WaitForHost("QuorManager_0");
   ASSERT_NE(w1, 0u);
   Process& second = Start({"-m", "0"});
-  EXPECT_EQ(first.Wait(15s), 0);
+  EXPECT_EQ(first.Wait(15s), 0) << first.ErrorOutput();
   const Window w2 = WaitForHost("QuorManager_0", w1);
   ASSERT_NE(w2, 0u);
   EXPECT_TRUE(WaitMapState(w2, IsViewable));
   EXPECT_TRUE(second.Running());
-  EXPECT_EQ(second.Stop(), 0);
+  EXPECT_EQ(second.Stop(), 0) << second.ErrorOutput();
 }
 
 TEST_F(GlimvaneRun, PreviewSuspendsTheNormalInstanceAndResumesItAtExit) {
@@ -194,7 +195,7 @@ TEST_F(GlimvaneRun, PreviewSuspendsTheNormalInstanceAndResumesItAtExit) {
   EXPECT_TRUE(WaitMapState(w, IsUnmapped)) << "suspended: hidden";
   EXPECT_TRUE(normal.Running());
 
-  EXPECT_EQ(preview.Stop(), 0);
+  EXPECT_EQ(preview.Stop(), 0) << preview.ErrorOutput();
   EXPECT_TRUE(WaitMapState(w, IsViewable)) << "resumed when the preview ended";
   EXPECT_EQ(Host("QuorManager_0"), w);
   EXPECT_TRUE(normal.Running());
@@ -205,7 +206,7 @@ TEST_F(GlimvaneRun, NewPreviewClosesTheOlderPreview) {
   const Window p1 = WaitForHost("QuorManager_prv_0");
   ASSERT_NE(p1, 0u);
   Process& second = Start({"-m", "0", "-f", scene_});
-  EXPECT_EQ(first.Wait(15s), 0);
+  EXPECT_EQ(first.Wait(15s), 0) << first.ErrorOutput();
   EXPECT_NE(WaitForHost("QuorManager_prv_0", p1), 0u);
   EXPECT_TRUE(second.Running());
 }
@@ -215,7 +216,7 @@ TEST_F(GlimvaneRun, DirectoryGivenForPreviewStartsANormalInstance) {
   const Window w = WaitForHost("QuorManager_0");
   ASSERT_NE(w, 0u);
   Process& other = Start({"-m", "0", "-f", home_.Path()});
-  EXPECT_EQ(normal.Wait(15s), 0) << "closed, not suspended";
+  EXPECT_EQ(normal.Wait(15s), 0) << "closed, not suspended" << normal.ErrorOutput();
   EXPECT_NE(WaitForHost("QuorManager_0", w), 0u);
   EXPECT_EQ(Host("QuorManager_prv_0"), 0u);
   EXPECT_TRUE(other.Running());
@@ -254,13 +255,13 @@ TEST_F(GlimvaneRun, AnotherProgramsDesktopWindowTurnsOnTheIconViewFallback) {
     const auto at = std::find(order.begin(), order.end(), icons);
     return at != order.end() && at + 1 != order.end() && *(at + 1) == w;
   }));
-  EXPECT_EQ(p.Stop(), 0);
+  EXPECT_EQ(p.Stop(), 0) << p.ErrorOutput();
 }
 
 TEST_F(GlimvaneRun, WithoutAnotherDesktopWindowNothingIsWritten) {
   Process& p = Start({"-m", "0"});
   ASSERT_NE(WaitForHost("QuorManager_0"), 0u);
-  EXPECT_EQ(p.Stop(), 0);
+  EXPECT_EQ(p.Stop(), 0) << p.ErrorOutput();
   EXPECT_EQ(SettingsText().find("OldIcnRnd"), std::string::npos);
 }
 
@@ -312,7 +313,7 @@ TEST_F(GlimvaneRun, UnderAWindowManagerItStaysBelowAndTheExitActivatesTheCompani
   XSetInputFocus(display_, other, RevertToPointerRoot, CurrentTime);
   XRaiseWindow(display_, other);
   XSync(display_, False);
-  EXPECT_EQ(preview.Stop(), 0);
+  EXPECT_EQ(preview.Stop(), 0) << preview.ErrorOutput();
   EXPECT_TRUE(WaitFor([&] {
     Atom actual = 0;
     int format = 0;

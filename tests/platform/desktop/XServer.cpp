@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +27,10 @@ void SleepMs(int ms) {
   nanosleep(&ts, nullptr);
 }
 
+// `stderr_fd` >= 0 receives the child's stderr (unless GLIMVANE_TEST_VERBOSE keeps it on the
+// terminal); otherwise it goes to /dev/null.
 pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-            int keep_fd = -1, bool quiet = true) {
+            int keep_fd = -1, int stderr_fd = -1) {
   std::map<std::string, std::string> all;
   for (char** e = environ; *e != nullptr; ++e) {
     const char* eq = std::strchr(*e, '=');
@@ -48,10 +52,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, st
   if (pid != 0) return pid;
   const int null_fd = open("/dev/null", O_RDWR);
   dup2(null_fd, 0);
-  if (quiet) {
-    dup2(null_fd, 1);
-    if (!keep_stderr) dup2(null_fd, 2);
-  }
+  dup2(null_fd, 1);
+  if (!keep_stderr) dup2(stderr_fd >= 0 ? stderr_fd : null_fd, 2);
   for (int fd = 3; fd < 256; ++fd) {
     if (fd != keep_fd) close(fd);
   }
@@ -64,21 +66,44 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, st
 
 Process::Process(const std::vector<std::string>& argv,
                  const std::map<std::string, std::string>& env)
-    : pid_(Spawn(argv, env)) {}
+    : stderr_fd_(memfd_create("child-stderr", MFD_CLOEXEC)) {
+  pid_ = Spawn(argv, env, -1, stderr_fd_);
+}
 
 Process::Process(Process&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), code_(std::move(other.code_)) {}
+    : pid_(std::exchange(other.pid_, -1)),
+      stderr_fd_(std::exchange(other.stderr_fd_, -1)),
+      code_(std::move(other.code_)) {}
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
-    Stop();
+    Close();
     pid_ = std::exchange(other.pid_, -1);
+    stderr_fd_ = std::exchange(other.stderr_fd_, -1);
     code_ = std::move(other.code_);
   }
   return *this;
 }
 
-Process::~Process() { Stop(); }
+Process::~Process() { Close(); }
+
+void Process::Close() {
+  Stop();
+  if (stderr_fd_ >= 0) close(stderr_fd_);
+  stderr_fd_ = -1;
+}
+
+std::string Process::ErrorOutput(size_t max_bytes) const {
+  std::string text;
+  struct stat st{};
+  if (stderr_fd_ < 0 || fstat(stderr_fd_, &st) != 0) return text;
+  const auto size = static_cast<size_t>(st.st_size);
+  const size_t from = size > max_bytes ? size - max_bytes : 0;
+  text.resize(size - from);
+  const ssize_t n = pread(stderr_fd_, text.data(), text.size(), static_cast<off_t>(from));
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return text;
+}
 
 std::optional<int> Process::Wait(std::chrono::milliseconds timeout) {
   if (code_ || pid_ <= 0) return code_;

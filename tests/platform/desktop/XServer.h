@@ -12,7 +12,8 @@
 
 namespace testing_x11 {
 
-// A child process; killed when the object goes if it still runs.
+// A child process; killed when the object goes if it still runs. What it writes to stderr is
+// kept (in a memory file) so that a failing test can show it.
 class Process {
  public:
   Process() = default;
@@ -30,9 +31,15 @@ class Process {
   void Signal(int signal);
   // SIGTERM, then SIGKILL after `grace`.
   std::optional<int> Stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
+  // The last `max_bytes` the child wrote to stderr so far (empty with GLIMVANE_TEST_VERBOSE,
+  // which leaves stderr on the terminal).
+  std::string ErrorOutput(size_t max_bytes = 16384) const;
 
  private:
+  void Close();
+
   pid_t pid_ = -1;
+  int stderr_fd_ = -1;
   std::optional<int> code_;
 };
 
