@@ -8,6 +8,8 @@
 #include "app/CommandLine.h"
 #include "app/DesktopHost.h"
 #include "app/Log.h"
+#include "platform/audio/AudioDevice.h"
+#include "host/player/PlayerMusic.h"
 #include "host/player/ScenePlayer.h"
 #include "host/player/SlideShowSource.h"
 
@@ -27,8 +29,18 @@ bool WantsScenePreview(int argc, char** argv) {
 }
 
 ScenePlayerBridge::ScenePlayerBridge() {
+  music_ = std::make_unique<player::PlayerMusic>();
+  // On the mixing thread: only a post to the UI thread, which reads the event there.
+  music_->SetEventNotify([] {
+    if (QCoreApplication* qt = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(
+          qt, [] { BQApplication::Instance().ProcessMessage(WM_APP, 0, 0); },
+          Qt::QueuedConnection);
+    }
+  });
   player_ = std::make_unique<player::ScenePlayer>(false);
   player_->SetSceneSource(player::DefaultSceneSource());
+  player_->SetSound(music_.get());
   player_->SetLog([](bool error, const std::string& text) {
     if (error) {
       GetLogStream().Error("ScenePlayer", "error", text);
@@ -50,8 +62,11 @@ bool ScenePlayerBridge::Create(int monitor_index) {
   if (host == nullptr) return false;
   if (!quitHooked_ && QCoreApplication::instance() != nullptr) {
     // The device ends with the message loop, while the host window and the display live.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                     [this] { player_.reset(); });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this] {
+      player_.reset();
+      music_.reset();
+      platform::audio::CloseAudioDevice();
+    });
     quitHooked_ = true;
   }
   player::PlayerHost host_params;
@@ -109,4 +124,11 @@ void ScenePlayerBridge::Stop() {
   if (!player_) return;
   player_->AbandonLoad();
   player_->DeleteScene();
+  music_->StopGraph();  // also while suspended for a preview: a suspended instance is silent
+}
+
+void ScenePlayerBridge::OnSoundEvent() {
+  if (!player_) return;
+  for (int code = music_->ReadGraphEvent(); code != -1; code = music_->ReadGraphEvent())
+    player_->PlayNextSound(code);
 }

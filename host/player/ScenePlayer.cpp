@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/VQ_Error.h"
+#include "platform/audio/AudioDevice.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "scene/resources/VQ_ResourceCache.h"
@@ -279,6 +280,8 @@ void ScenePlayer::RunJob(std::shared_ptr<LoadJob> job, SceneSource* source, gfx:
     job->FreeResult();
   }
   if (device) device->ReleaseThread();
+  // Sound objects decode their sounds here; the sound libraries keep per-thread state.
+  platform::audio::ReleaseAudioThreadState();
   job->exited.store(true, std::memory_order_release);
 }
 

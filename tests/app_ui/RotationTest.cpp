@@ -55,6 +55,7 @@ class RecordingPlayer : public ScenePlayerPort {
     ++c_.stops;
     c_.scenes = 0;
   }
+  void OnSoundEvent() override {}
 
  private:
   Calls& c_;

@@ -259,7 +259,8 @@ TEST_F(PlayerTest, NoSceneMeansNoDrawing) {
 }
 
 TEST_F(PlayerTest, AudioFilesPlayInTurnAndTheBuiltInSceneIsSilent) {
-  source_.audioFiles = 2;
+  source_.audioFiles = test::AudioNamed({"a.mp3", "b.mp3"});
+  source_.builtInAudio = test::AudioNamed({"loading.mp3"});
   ScenePlayer& p = Make();
   EXPECT_EQ(sound_.calls.back(), "graph -10000");
   p.volume = 50;
