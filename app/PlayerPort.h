@@ -14,6 +14,8 @@ class ScenePlayerPort {
 
   // Creates (or keeps) the device and its scenes on the host window; false when no device fits.
   virtual bool Create(int monitor_index) = 0;
+  // The host window was placed anew over its monitors (a new monitor layout).
+  virtual void OnHostChanged(int monitor_index) = 0;
   // Volume 0..100 and mute of every sound of the scene.
   virtual void SetVolume(uint32_t volume, bool mute) = 0;
   // The built-in "loading" scene becomes the current one.
@@ -40,6 +42,7 @@ class ScenePlayerPort {
 class NullScenePlayer final : public ScenePlayerPort {
  public:
   bool Create(int) override { return true; }
+  void OnHostChanged(int) override {}
   void SetVolume(uint32_t, bool) override {}
   void ShowBuiltInScene() override {}
   void StartLoad(const std::string&) override {}

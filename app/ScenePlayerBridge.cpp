@@ -21,6 +21,22 @@ player::MonitorRect ToMonitorRect(const platform::Rect& r) {
   return player::MonitorRect{r.left, r.top, r.right, r.bottom};
 }
 
+// Where the player draws: the host window, its size, and the monitors it serves.
+player::PlayerHost HostParams(platform::HostWindow& host, int monitor_index) {
+  player::PlayerHost params;
+  params.xDisplay = Desktop().NativeDisplay();
+  params.window = host.Id();
+  params.width = static_cast<uint32_t>(host.Placement().Width());
+  params.height = static_cast<uint32_t>(host.Placement().Height());
+  MonitorList monitors;
+  GetMonitorList(monitors, monitor_index);
+  for (const MonitorEntry& m : monitors) params.monitors.push_back(ToMonitorRect(m.rect));
+  if (params.monitors.empty()) params.monitors.push_back(ToMonitorRect(host.Placement()));
+  params.desktopRect = ToMonitorRect(GetMonitorsBoundingRect(monitor_index));
+  params.backend = devicekit::Backend::kWindow;
+  return params;
+}
+
 }  // namespace
 
 bool WantsScenePreview(int argc, char** argv) {
@@ -69,18 +85,12 @@ bool ScenePlayerBridge::Create(int monitor_index) {
     });
     quitHooked_ = true;
   }
-  player::PlayerHost host_params;
-  host_params.xDisplay = Desktop().NativeDisplay();
-  host_params.window = host->Id();
-  host_params.width = static_cast<uint32_t>(host->Placement().Width());
-  host_params.height = static_cast<uint32_t>(host->Placement().Height());
-  MonitorList monitors;
-  GetMonitorList(monitors, monitor_index);
-  for (const MonitorEntry& m : monitors) host_params.monitors.push_back(ToMonitorRect(m.rect));
-  if (host_params.monitors.empty()) host_params.monitors.push_back(ToMonitorRect(host->Placement()));
-  host_params.desktopRect = ToMonitorRect(GetMonitorsBoundingRect(monitor_index));
-  host_params.backend = devicekit::Backend::kWindow;
-  return player_->Create(host_params, monitor_index);
+  return player_->Create(HostParams(*host, monitor_index), monitor_index);
+}
+
+void ScenePlayerBridge::OnHostChanged(int monitor_index) {
+  platform::HostWindow* host = BQApplication::Instance().HostWindow();
+  if (player_ && host != nullptr) player_->OnHostChanged(HostParams(*host, monitor_index));
 }
 
 void ScenePlayerBridge::SetVolume(uint32_t volume, bool mute) {

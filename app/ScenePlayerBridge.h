@@ -19,6 +19,7 @@ class ScenePlayerBridge final : public ScenePlayerPort {
   ~ScenePlayerBridge() override;
 
   bool Create(int monitor_index) override;
+  void OnHostChanged(int monitor_index) override;
   void SetVolume(uint32_t volume, bool mute) override;
   void ShowBuiltInScene() override;
   void StartLoad(const std::string& path) override;

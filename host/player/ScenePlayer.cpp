@@ -171,6 +171,19 @@ bool ScenePlayer::Create(const PlayerHost& host, int index) {
   return true;
 }
 
+void ScenePlayer::OnHostChanged(const PlayerHost& host) {
+  monitors = host.monitors;
+  desktopRect = host.desktopRect;
+  host_.monitors = host.monitors;
+  host_.desktopRect = host.desktopRect;
+  if (host.width == 0 || host.height == 0) return;
+  if (host.width == host_.width && host.height == host_.height) return;
+  host_.width = host.width;
+  host_.height = host.height;
+  hostRect = MonitorRect{0, 0, static_cast<int>(host.width), static_cast<int>(host.height)};
+  kit_.OnResize(host.width, host.height);
+}
+
 void ScenePlayer::CreateOverlayTexture() {
   gfx::Device* device = kit_.GetDevice();
   if (!device || !iconQuad_) return;

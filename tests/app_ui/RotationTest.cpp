@@ -56,6 +56,7 @@ class RecordingPlayer : public ScenePlayerPort {
     c_.scenes = 0;
   }
   void OnSoundEvent() override {}
+  void OnHostChanged(int) override {}
 
  private:
   Calls& c_;

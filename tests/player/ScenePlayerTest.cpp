@@ -201,6 +201,48 @@ TEST_F(PlayerTest, TenResetsFreeEveryScenAndManager) {
   EXPECT_EQ(g_liveManagers.load(), baseManagers_);
 }
 
+// A new monitor layout: a new host size resets the device to it (the scene is shown again at
+// that size); monitors that only moved change the passes without a reset.
+TEST_F(PlayerTest, TheFramesFollowTheHostWindowAfterALayoutChange) {
+  ScenePlayer& p = Make(true, {{0, 0, 64, 32}});
+  p.StartLoad("a.zeq");
+  p.RequestSwitch();
+  FramesUntilLoaded();
+  ASSERT_EQ(Current(), "a.zeq");
+
+  player::PlayerHost bigger;
+  bigger.monitors = {{0, 0, 128, 48}};
+  bigger.desktopRect = {0, 0, 128, 48};
+  bigger.width = 128;
+  bigger.height = 48;
+  p.OnHostChanged(bigger);
+  p.RenderOneFrame();  // the reset: built-in scene, the current file reloads
+  const gfx::SurfaceDesc back = p.Kit().GetDevice()->GetBackBufferDesc();
+  EXPECT_EQ(back.width, 128u);
+  EXPECT_EQ(back.height, 48u);
+  ASSERT_TRUE(p.IconQuad()->texture);
+  EXPECT_EQ(p.IconQuad()->width, 128u);
+  EXPECT_EQ(p.IconQuad()->height, 64u);
+  FramesUntilLoaded();
+  ASSERT_EQ(Current(), "a.zeq");
+  auto* scene = static_cast<FakeScene*>(p.CurrentScene());
+  p.RenderOneFrame();
+  ASSERT_FALSE(scene->views.empty());
+  EXPECT_FLOAT_EQ(scene->views.back().x[2], 128.0f);
+  EXPECT_FLOAT_EQ(scene->views.back().y[0], 48.0f);
+
+  // Same size, two monitors side by side now: two passes, no reset.
+  player::PlayerHost split = bigger;
+  split.monitors = {{0, 0, 64, 48}, {64, 0, 128, 48}};
+  p.OnHostChanged(split);
+  scene->views.clear();
+  p.RenderOneFrame();
+  EXPECT_EQ(p.CurrentScene(), scene);
+  EXPECT_EQ(scene->lost, 0);
+  ASSERT_EQ(scene->views.size(), 2u);
+  EXPECT_FLOAT_EQ(scene->views[1].x[0], 64.0f);
+}
+
 TEST_F(PlayerTest, CreateAgainKeepsEverythingThatExists) {
   ScenePlayer& p = Make(true);
   gfx::Device* device = p.Kit().GetDevice();
