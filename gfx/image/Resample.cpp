@@ -39,12 +39,7 @@ std::vector<Taps> TriangleTaps(uint32_t in, uint32_t out) {
     Taps& t = taps[o];
     t.first = uint32_t(first);
     t.weights.resize(w.size());
-    if (total <= 0) {  // cannot happen with radius >= 1, kept for safety
-      t.weights.assign(w.size(), 0);
-      t.weights[std::min(size_t(std::clamp<int64_t>(int64_t(center), first, last) - first),
-                         w.size() - 1)] = 1 << kWeightBits;
-      continue;
-    }
+    if (total <= 0) total = 1;  // never with a radius of 1 or more: a centre is always near
     // Rounded weights, the rounding error given to the largest so that they sum exactly.
     int32_t sum = 0;
     size_t largest = 0;
@@ -59,7 +54,8 @@ std::vector<Taps> TriangleTaps(uint32_t in, uint32_t out) {
     while (begin + 1 < end && t.weights[begin] == 0) ++begin;
     while (end > begin + 1 && t.weights[end - 1] == 0) --end;
     t.first += uint32_t(begin);
-    t.weights = std::vector<int32_t>(t.weights.begin() + long(begin), t.weights.begin() + long(end));
+    t.weights.erase(t.weights.begin() + long(end), t.weights.end());
+    t.weights.erase(t.weights.begin(), t.weights.begin() + long(begin));
   }
   return taps;
 }

@@ -73,7 +73,9 @@ TEST(Resample, TriangleAgreesWithAFloatingPointFilter) {
 
 TEST(Resample, UniformStaysUniformAndBadSizesGiveNothing) {
   std::vector<uint8_t> src(size_t(13) * 9 * 4);
-  for (size_t i = 0; i < src.size(); i += 4) src[i] = 10, src[i + 1] = 200, src[i + 2] = 255, src[i + 3] = 0;
+  for (size_t i = 0; i < src.size(); i += 4) {
+    src[i] = 10, src[i + 1] = 200, src[i + 2] = 255, src[i + 3] = 0;
+  }
   const std::vector<uint8_t> out = gfx::ResampleTriangle(src, 13, 9, 32, 5);
   ASSERT_EQ(out.size(), size_t(32) * 5 * 4);
   for (size_t i = 0; i < out.size(); i += 4) {
