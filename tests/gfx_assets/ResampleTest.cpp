@@ -29,11 +29,12 @@ std::vector<uint8_t> Pattern(uint32_t w, uint32_t h) {
   return px;
 }
 
+// The stb library's floating-point resampler with `filter`, edges clamped.
 std::vector<uint8_t> Reference(const std::vector<uint8_t>& src, uint32_t w, uint32_t h,
-                               uint32_t ow, uint32_t oh) {
+                               uint32_t ow, uint32_t oh, stbir_filter filter) {
   std::vector<uint8_t> out(size_t(ow) * oh * 4);
   stbir_resize_uint8_generic(src.data(), int(w), int(h), 0, out.data(), int(ow), int(oh), 0, 4,
-                             STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE,
+                             STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, filter,
                              STBIR_COLORSPACE_LINEAR, nullptr);
   return out;
 }
@@ -58,7 +59,7 @@ TEST(Resample, TriangleAgreesWithAFloatingPointFilter) {
                              std::to_string(c.ow) + "x" + std::to_string(c.oh);
     const std::vector<uint8_t> src = Pattern(c.w, c.h);
     const std::vector<uint8_t> ours = gfx::ResampleTriangle(src, c.w, c.h, c.ow, c.oh);
-    const std::vector<uint8_t> ref = Reference(src, c.w, c.h, c.ow, c.oh);
+    const std::vector<uint8_t> ref = Reference(src, c.w, c.h, c.ow, c.oh, STBIR_FILTER_TRIANGLE);
     ASSERT_EQ(ours.size(), ref.size()) << name;
     int worst = 0;
     size_t at = 0;
@@ -89,15 +90,6 @@ TEST(Resample, UniformStaysUniformAndBadSizesGiveNothing) {
   EXPECT_TRUE(gfx::ResampleTriangle(src, 14, 9, 4, 4).empty());  // fewer bytes than pixels
 }
 
-std::vector<uint8_t> BoxReference(const std::vector<uint8_t>& src, uint32_t w, uint32_t h,
-                                  uint32_t ow, uint32_t oh) {
-  std::vector<uint8_t> out(size_t(ow) * oh * 4);
-  stbir_resize_uint8_generic(src.data(), int(w), int(h), 0, out.data(), int(ow), int(oh), 0, 4,
-                             STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX,
-                             STBIR_COLORSPACE_LINEAR, nullptr);
-  return out;
-}
-
 TEST(Resample, MipLevelsAreBoxAveragesOfTheLevelAbove) {
   gfx::Picture p;
   p.file = gfx::PictureFile::Png;
@@ -113,7 +105,8 @@ TEST(Resample, MipLevelsAreBoxAveragesOfTheLevelAbove) {
     const gfx::PictureLevel& above = t->levels[i - 1];
     const gfx::PictureLevel& level = t->levels[i];
     const std::vector<uint8_t> ref =
-        BoxReference(above.bytes, above.width, above.height, level.width, level.height);
+        Reference(above.bytes, above.width, above.height, level.width, level.height,
+                  STBIR_FILTER_BOX);
     ASSERT_EQ(level.bytes.size(), ref.size()) << "level " << i;
     for (size_t k = 0; k < ref.size(); ++k)
       ASSERT_LE(std::abs(int(level.bytes[k]) - int(ref[k])), 1) << "level " << i << " byte " << k;

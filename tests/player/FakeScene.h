@@ -5,6 +5,7 @@
 // containing "slow". Live scenes and managers are counted.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "base/String.h"
 #include "base/VQ_Error.h"
 #include "host/player/PlayerScene.h"
+#include "host/player/ScenePlayer.h"
 #include "scene/io/ResourceData.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/resources/ResourceDevice.h"
@@ -135,6 +137,23 @@ class FakeSource : public player::SceneSource {
   std::mutex mutex_;
   std::vector<std::string> fileLoads;
 };
+
+// A host on the recording backend serving `monitors`, as large as their bounding rectangle.
+inline player::PlayerHost NullHost(const std::vector<player::MonitorRect>& monitors) {
+  player::PlayerHost host;
+  host.backend = devicekit::Backend::kNull;
+  host.monitors = monitors;
+  host.desktopRect = monitors.front();
+  for (const auto& m : monitors) {
+    host.desktopRect.left = std::min(host.desktopRect.left, m.left);
+    host.desktopRect.top = std::min(host.desktopRect.top, m.top);
+    host.desktopRect.right = std::max(host.desktopRect.right, m.right);
+    host.desktopRect.bottom = std::max(host.desktopRect.bottom, m.bottom);
+  }
+  host.width = static_cast<uint32_t>(host.desktopRect.Width());
+  host.height = static_cast<uint32_t>(host.desktopRect.Height());
+  return host;
+}
 
 // Audio files named `names`, without bytes.
 inline std::vector<VQ_ResourceBlob> AudioNamed(const std::vector<std::string>& names) {

@@ -58,13 +58,7 @@ class PlayerMusicTest : public ::testing::Test {
     player_ = std::make_unique<player::ScenePlayer>(false);
     player_->SetSceneSource(&source_);
     player_->SetSound(music_.get());
-    player::PlayerHost host;
-    host.backend = devicekit::Backend::kNull;
-    host.monitors = {{0, 0, 64, 32}};
-    host.desktopRect = {0, 0, 64, 32};
-    host.width = 64;
-    host.height = 32;
-    EXPECT_TRUE(player_->Create(host, -1));
+    EXPECT_TRUE(player_->Create(test::NullHost({{0, 0, 64, 32}}), -1));
     EXPECT_TRUE(platform::audio::IsAudioDeviceOpen());
     player_->SetVolume(100, false);
     player_->ShowBuiltInScene(107);

@@ -39,19 +39,7 @@ class PlayerTest : public ::testing::Test {
       if (error) errors_.push_back(text);
     });
     player_->SetLoadFailedHandler([this](const std::string& p) { failed_.push_back(p); });
-    player::PlayerHost host;
-    host.backend = devicekit::Backend::kNull;
-    host.monitors = monitors;
-    host.desktopRect = monitors.front();
-    for (const auto& m : monitors) {
-      host.desktopRect.left = std::min(host.desktopRect.left, m.left);
-      host.desktopRect.top = std::min(host.desktopRect.top, m.top);
-      host.desktopRect.right = std::max(host.desktopRect.right, m.right);
-      host.desktopRect.bottom = std::max(host.desktopRect.bottom, m.bottom);
-    }
-    host.width = static_cast<uint32_t>(host.desktopRect.Width());
-    host.height = static_cast<uint32_t>(host.desktopRect.Height());
-    EXPECT_TRUE(player_->Create(host, -1));
+    EXPECT_TRUE(player_->Create(test::NullHost(monitors), -1));
     player_->ShowBuiltInScene(107);
     return *player_;
   }
@@ -210,12 +198,7 @@ TEST_F(PlayerTest, TheFramesFollowTheHostWindowAfterALayoutChange) {
   FramesUntilLoaded();
   ASSERT_EQ(Current(), "a.zeq");
 
-  player::PlayerHost bigger;
-  bigger.monitors = {{0, 0, 128, 48}};
-  bigger.desktopRect = {0, 0, 128, 48};
-  bigger.width = 128;
-  bigger.height = 48;
-  p.OnHostChanged(bigger);
+  p.OnHostChanged(test::NullHost({{0, 0, 128, 48}}));
   p.RenderOneFrame();  // the reset: built-in scene, the current file reloads
   const gfx::SurfaceDesc back = p.Kit().GetDevice()->GetBackBufferDesc();
   EXPECT_EQ(back.width, 128u);
@@ -232,9 +215,7 @@ TEST_F(PlayerTest, TheFramesFollowTheHostWindowAfterALayoutChange) {
   EXPECT_FLOAT_EQ(scene->views.back().y[0], 48.0f);
 
   // Same size, two monitors side by side now: two passes, no reset.
-  player::PlayerHost split = bigger;
-  split.monitors = {{0, 0, 64, 48}, {64, 0, 128, 48}};
-  p.OnHostChanged(split);
+  p.OnHostChanged(test::NullHost({{0, 0, 64, 48}, {64, 0, 128, 48}}));
   scene->views.clear();
   p.RenderOneFrame();
   EXPECT_EQ(p.CurrentScene(), scene);
@@ -247,12 +228,7 @@ TEST_F(PlayerTest, CreateAgainKeepsEverythingThatExists) {
   ScenePlayer& p = Make(true);
   gfx::Device* device = p.Kit().GetDevice();
   gfx::Texture* overlay = p.IconQuad()->texture.Get();
-  player::PlayerHost host;
-  host.backend = devicekit::Backend::kNull;
-  host.monitors = {{0, 0, 64, 32}};
-  host.desktopRect = {0, 0, 64, 32};
-  host.width = 64;
-  host.height = 32;
+  const player::PlayerHost host = test::NullHost({{0, 0, 64, 32}});
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(p.Create(host, -1));
   EXPECT_EQ(p.Kit().GetDevice(), device);
   EXPECT_EQ(p.IconQuad()->texture.Get(), overlay);
