@@ -227,4 +227,4 @@ void BQApplication::OnSettingsChanged() {
   DWORD_KEY<RK_SleepTime>().Refresh();  // the next re-arm of the timer uses it
 }
 
-void BQApplication::OnSoundEvent() {}
+void BQApplication::OnSoundEvent() { player->OnSoundEvent(); }

@@ -143,4 +143,5 @@ void BQApplication::OnDisplayChange() {
   const platform::Rect desk = GetMonitorsBoundingRect(-1);
   const platform::Rect placement = HostPlacement(BoundingRect(monitors), desk);
   if (placement != hostWindow->Placement()) hostWindow->Place(placement);
+  player->OnHostChanged(monitorIndex);
 }

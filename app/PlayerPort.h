@@ -1,5 +1,6 @@
 // What the application object needs of the scene player: create its device and scenes, show
-// the built-in scene, load scenes on its loader, adopt a loaded scene, draw, pause, volume.
+// the built-in scene, load scenes on its loader, adopt a loaded scene, draw, pause, volume and
+// the scene's music.
 // The scene player implements it; the null player below stands in while none is attached, so
 // an instance without a display device still rotates its playlist and keeps its settings.
 #pragma once
@@ -13,6 +14,8 @@ class ScenePlayerPort {
 
   // Creates (or keeps) the device and its scenes on the host window; false when no device fits.
   virtual bool Create(int monitor_index) = 0;
+  // The host window was placed anew over its monitors (a new monitor layout).
+  virtual void OnHostChanged(int monitor_index) = 0;
   // Volume 0..100 and mute of every sound of the scene.
   virtual void SetVolume(uint32_t volume, bool mute) = 0;
   // The built-in "loading" scene becomes the current one.
@@ -30,13 +33,16 @@ class ScenePlayerPort {
   virtual bool RenderFrame() = 0;
   // Freezes or resumes the player's clock and drawing together.
   virtual void Pause(bool pause) = 0;
-  // Ends a load in progress at once and deletes the current scene.
+  // Ends a load in progress at once, deletes the current scene and halts its music.
   virtual void Stop() = 0;
+  // The sound graph has an event (a file of the scene's music ended): the next file plays.
+  virtual void OnSoundEvent() = 0;
 };
 
 class NullScenePlayer final : public ScenePlayerPort {
  public:
   bool Create(int) override { return true; }
+  void OnHostChanged(int) override {}
   void SetVolume(uint32_t, bool) override {}
   void ShowBuiltInScene() override {}
   void StartLoad(const std::string&) override {}
@@ -47,4 +53,5 @@ class NullScenePlayer final : public ScenePlayerPort {
   bool RenderFrame() override { return true; }
   void Pause(bool) override {}
   void Stop() override {}
+  void OnSoundEvent() override {}
 };

@@ -8,6 +8,8 @@
 #include "app/CommandLine.h"
 #include "app/DesktopHost.h"
 #include "app/Log.h"
+#include "platform/audio/AudioDevice.h"
+#include "host/player/PlayerMusic.h"
 #include "host/player/ScenePlayer.h"
 #include "host/player/SlideShowSource.h"
 
@@ -19,6 +21,22 @@ player::MonitorRect ToMonitorRect(const platform::Rect& r) {
   return player::MonitorRect{r.left, r.top, r.right, r.bottom};
 }
 
+// Where the player draws: the host window, its size, and the monitors it serves.
+player::PlayerHost HostParams(platform::HostWindow& host, int monitor_index) {
+  player::PlayerHost params;
+  params.xDisplay = Desktop().NativeDisplay();
+  params.window = host.Id();
+  params.width = static_cast<uint32_t>(host.Placement().Width());
+  params.height = static_cast<uint32_t>(host.Placement().Height());
+  MonitorList monitors;
+  GetMonitorList(monitors, monitor_index);
+  for (const MonitorEntry& m : monitors) params.monitors.push_back(ToMonitorRect(m.rect));
+  if (params.monitors.empty()) params.monitors.push_back(ToMonitorRect(host.Placement()));
+  params.desktopRect = ToMonitorRect(GetMonitorsBoundingRect(monitor_index));
+  params.backend = devicekit::Backend::kWindow;
+  return params;
+}
+
 }  // namespace
 
 bool WantsScenePreview(int argc, char** argv) {
@@ -27,8 +45,18 @@ bool WantsScenePreview(int argc, char** argv) {
 }
 
 ScenePlayerBridge::ScenePlayerBridge() {
+  music_ = std::make_unique<player::PlayerMusic>();
+  // On the mixing thread: only a post to the UI thread, which reads the event there.
+  music_->SetEventNotify([] {
+    if (QCoreApplication* qt = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(
+          qt, [] { BQApplication::Instance().ProcessMessage(WM_APP, 0, 0); },
+          Qt::QueuedConnection);
+    }
+  });
   player_ = std::make_unique<player::ScenePlayer>(false);
   player_->SetSceneSource(player::DefaultSceneSource());
+  player_->SetSound(music_.get());
   player_->SetLog([](bool error, const std::string& text) {
     if (error) {
       GetLogStream().Error("ScenePlayer", "error", text);
@@ -50,22 +78,19 @@ bool ScenePlayerBridge::Create(int monitor_index) {
   if (host == nullptr) return false;
   if (!quitHooked_ && QCoreApplication::instance() != nullptr) {
     // The device ends with the message loop, while the host window and the display live.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                     [this] { player_.reset(); });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this] {
+      player_.reset();
+      music_.reset();
+      platform::audio::CloseAudioDevice();
+    });
     quitHooked_ = true;
   }
-  player::PlayerHost host_params;
-  host_params.xDisplay = Desktop().NativeDisplay();
-  host_params.window = host->Id();
-  host_params.width = static_cast<uint32_t>(host->Placement().Width());
-  host_params.height = static_cast<uint32_t>(host->Placement().Height());
-  MonitorList monitors;
-  GetMonitorList(monitors, monitor_index);
-  for (const MonitorEntry& m : monitors) host_params.monitors.push_back(ToMonitorRect(m.rect));
-  if (host_params.monitors.empty()) host_params.monitors.push_back(ToMonitorRect(host->Placement()));
-  host_params.desktopRect = ToMonitorRect(GetMonitorsBoundingRect(monitor_index));
-  host_params.backend = devicekit::Backend::kWindow;
-  return player_->Create(host_params, monitor_index);
+  return player_->Create(HostParams(*host, monitor_index), monitor_index);
+}
+
+void ScenePlayerBridge::OnHostChanged(int monitor_index) {
+  platform::HostWindow* host = BQApplication::Instance().HostWindow();
+  if (player_ && host != nullptr) player_->OnHostChanged(HostParams(*host, monitor_index));
 }
 
 void ScenePlayerBridge::SetVolume(uint32_t volume, bool mute) {
@@ -109,4 +134,11 @@ void ScenePlayerBridge::Stop() {
   if (!player_) return;
   player_->AbandonLoad();
   player_->DeleteScene();
+  music_->StopGraph();  // also while suspended for a preview: a suspended instance is silent
+}
+
+void ScenePlayerBridge::OnSoundEvent() {
+  if (!player_) return;
+  for (int code = music_->ReadGraphEvent(); code != -1; code = music_->ReadGraphEvent())
+    player_->PlayNextSound(code);
 }

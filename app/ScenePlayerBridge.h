@@ -1,5 +1,6 @@
 // The scene player attached to the application object: the player's device on the host
-// window, its built-in scene, its loader and its frames, behind the application's player port.
+// window, its built-in scene, its loader, its frames and its music, behind the application's
+// player port. The music stream's events reach the UI thread as WM_APP messages.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include "app/PlayerPort.h"
 
 namespace player {
+class PlayerMusic;
 class ScenePlayer;
 }
 
@@ -17,6 +19,7 @@ class ScenePlayerBridge final : public ScenePlayerPort {
   ~ScenePlayerBridge() override;
 
   bool Create(int monitor_index) override;
+  void OnHostChanged(int monitor_index) override;
   void SetVolume(uint32_t volume, bool mute) override;
   void ShowBuiltInScene() override;
   void StartLoad(const std::string& path) override;
@@ -27,10 +30,13 @@ class ScenePlayerBridge final : public ScenePlayerPort {
   bool RenderFrame() override;
   void Pause(bool pause) override;
   void Stop() override;
+  void OnSoundEvent() override;
 
   player::ScenePlayer* Player() const { return player_.get(); }
 
  private:
+  // The music outlives the player, which halts it as it goes.
+  std::unique_ptr<player::PlayerMusic> music_;
   std::unique_ptr<player::ScenePlayer> player_;
   bool quitHooked_ = false;
 };

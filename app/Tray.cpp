@@ -123,7 +123,8 @@ void ExitPreviewDialog::keyPressEvent(QKeyEvent* event) {
 int BQApplication::ShowMainDialog() {
   if (previewMode && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
     exitPreviewDialog_ = std::make_unique<ExitPreviewDialog>(*this);
-    // Centred over the screen on creation, then moved up by twice its height.
+    // Centred over the screen on creation, then moved down to 3 * top - bottom: one height of
+    // its own above the screen's bottom edge.
     exitPreviewDialog_->adjustSize();
     const QRect screen = exitPreviewDialog_->screen() != nullptr
                              ? exitPreviewDialog_->screen()->geometry()

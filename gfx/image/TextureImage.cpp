@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gfx/image/Dxt.h"
+#include "gfx/image/Resample.h"
 
 namespace gfx {
 namespace {
@@ -71,23 +72,56 @@ Bgra Resample(const Bgra& src, uint32_t w, uint32_t h, stbir_filter filter) {
   return out;
 }
 
+// The box filter at exactly half the size on each side that shrinks (a power-of-two mip
+// chain): each pixel the rounded mean of its 2x2 (or 2x1, 1x2) block.
+bool IsExactHalf(const Bgra& src, uint32_t w, uint32_t h) {
+  const bool wx = (src.width == 1 && w == 1) || (src.width % 2 == 0 && w == src.width / 2);
+  const bool hy = (src.height == 1 && h == 1) || (src.height % 2 == 0 && h == src.height / 2);
+  return wx && hy;
+}
+
+Bgra HalveBox(const Bgra& src, uint32_t w, uint32_t h) {
+  Bgra out{w, h, std::vector<uint8_t>(size_t(w) * h * 4)};
+  const size_t dx = src.width > 1 ? 4 : 0;                       // bytes to the right neighbour
+  const size_t dy = src.height > 1 ? size_t(src.width) * 4 : 0;  // bytes to the one below
+  const uint32_t n = (dx ? 2u : 1u) * (dy ? 2u : 1u);
+  const uint32_t shift = n == 4 ? 2 : n == 2 ? 1 : 0;
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint8_t* row = &src.px[size_t(dy ? y * 2 : y) * src.width * 4];
+    uint8_t* o = &out.px[size_t(y) * w * 4];
+    for (uint32_t x = 0; x < w; ++x, o += 4) {
+      const uint8_t* p = row + size_t(dx ? x * 2 : x) * 4;
+      for (int c = 0; c < 4; ++c) {
+        uint32_t sum = p[c];
+        if (dx) sum += p[dx + c];
+        if (dy) sum += p[dy + c];
+        if (dx && dy) sum += p[dx + dy + c];
+        o[c] = uint8_t((sum + (n >> 1)) >> shift);
+      }
+    }
+  }
+  return out;
+}
+
 Bgra Scale(const Bgra& src, uint32_t w, uint32_t h, uint32_t filter, bool is_mip) {
   if (src.width == w && src.height == h) return src;
   const uint32_t type = filter == kDefault ? (is_mip ? 5u : 4u) : (filter & 0xFF);
   switch (type) {
     case 1: return CropInto(src, w, h);
     case 2: return Nearest(src, w, h);
-    case 5: return Resample(src, w, h, STBIR_FILTER_BOX);
-    default: return Resample(src, w, h, STBIR_FILTER_TRIANGLE);
+    case 5:
+      if (IsExactHalf(src, w, h)) return HalveBox(src, w, h);
+      return Resample(src, w, h, STBIR_FILTER_BOX);
+    default: return Bgra{w, h, ResampleTriangle(src.px, src.width, src.height, w, h)};
   }
 }
 
-std::vector<uint8_t> FromBgra(PixelFormat format, const Bgra& src) {
+std::vector<uint8_t> FromBgra(PixelFormat format, Bgra src) {
   const size_t n = size_t(src.width) * src.height;
   switch (format) {
-    case PixelFormat::A8R8G8B8: return src.px;
+    case PixelFormat::A8R8G8B8: return std::move(src.px);
     case PixelFormat::X8R8G8B8: {
-      std::vector<uint8_t> out = src.px;
+      std::vector<uint8_t> out = std::move(src.px);
       uint8_t* p = out.data();
       for (size_t i = 0; i < n; ++i) p[i * 4 + 3] = 255;
       return out;
@@ -224,6 +258,7 @@ std::optional<TextureImage> BuildTextureImage(const Picture& picture, const Text
   if (kept == levels) return image;
 
   Bgra current;
+  bool store_current = false;  // `current` is a level of the texture, not yet stored
   if (kept > 0) {
     const PictureLevel& last = picture.levels[kept - 1];
     current = {last.width, last.height, ToBgra(picture.format, last)};
@@ -235,15 +270,22 @@ std::optional<TextureImage> BuildTextureImage(const Picture& picture, const Text
       for (size_t i = 0; i < source.px.size(); i += 4)
         if (std::memcmp(&source.px[i], key, 4) == 0) std::memset(&source.px[i], 0, 4);
     }
-    current = Scale(source, w, h, req.filter, false);
-    image.levels.push_back({w, h, FromBgra(image.format, current)});
+    current = w == sw && h == sh ? std::move(source) : Scale(source, w, h, req.filter, false);
+    store_current = true;
     kept = 1;
   }
+  // Each level is stored once the next one was made from it, so its pixels move, not copy.
+  auto store = [&] {
+    const uint32_t lw = current.width, lh = current.height;
+    image.levels.push_back({lw, lh, FromBgra(image.format, std::move(current))});
+  };
   for (size_t i = kept; i < levels; ++i) {
-    const uint32_t lw = std::max(1u, w >> i), lh = std::max(1u, h >> i);
-    current = Scale(current, lw, lh, req.mip_filter, true);
-    image.levels.push_back({lw, lh, FromBgra(image.format, current)});
+    Bgra next = Scale(current, std::max(1u, w >> i), std::max(1u, h >> i), req.mip_filter, true);
+    if (store_current) store();
+    current = std::move(next);
+    store_current = true;
   }
+  if (store_current) store();
   return image;
 }
 

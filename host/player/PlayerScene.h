@@ -10,6 +10,7 @@
 
 #include "gfx/Device.h"
 
+class VQ_ResourceBlob;
 class ZQK_RenderContext;
 
 namespace player {
@@ -51,8 +52,10 @@ class PlayerScene {
   virtual void SetPicturePosition(int mode) = 0;
   virtual void OnLostDevice() = 0;
   virtual void OnResetDevice() = 0;
-  // The scene's audio files, played one after the other.
+  // The scene's audio files, played one after the other: each a name and, optionally, the
+  // file's bytes (null past the end).
   virtual size_t AudioFileCount() const = 0;
+  virtual VQ_ResourceBlob* AudioFile(size_t index) = 0;
 };
 
 // Reads scenes. Both calls leave the new scene's document resource manager as the calling
@@ -66,7 +69,9 @@ class SceneSource {
 };
 
 // The sound services the player drives: the music stream ("global graph") that plays a
-// scene's audio files, and the primary buffer's volume. The defaults do nothing.
+// scene's audio files one at a time, and the primary buffer's volume. The player keeps the
+// position in the list and starts the next file when told that one ended (PlayNextSound).
+// The defaults do nothing; PlayerMusic.h has the real ones.
 class PlayerSound {
  public:
   virtual ~PlayerSound() = default;

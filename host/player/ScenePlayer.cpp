@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/VQ_Error.h"
+#include "platform/audio/AudioDevice.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "scene/resources/VQ_ResourceCache.h"
@@ -170,6 +171,19 @@ bool ScenePlayer::Create(const PlayerHost& host, int index) {
   return true;
 }
 
+void ScenePlayer::OnHostChanged(const PlayerHost& host) {
+  monitors = host.monitors;
+  desktopRect = host.desktopRect;
+  host_.monitors = host.monitors;
+  host_.desktopRect = host.desktopRect;
+  if (host.width == 0 || host.height == 0) return;
+  if (host.width == host_.width && host.height == host_.height) return;
+  host_.width = host.width;
+  host_.height = host.height;
+  hostRect = MonitorRect{0, 0, static_cast<int>(host.width), static_cast<int>(host.height)};
+  kit_.OnResize(host.width, host.height);
+}
+
 void ScenePlayer::CreateOverlayTexture() {
   gfx::Device* device = kit_.GetDevice();
   if (!device || !iconQuad_) return;
@@ -279,6 +293,8 @@ void ScenePlayer::RunJob(std::shared_ptr<LoadJob> job, SceneSource* source, gfx:
     job->FreeResult();
   }
   if (device) device->ReleaseThread();
+  // Sound objects decode their sounds here; the sound libraries keep per-thread state.
+  platform::audio::ReleaseAudioThreadState();
   job->exited.store(true, std::memory_order_release);
 }
 

@@ -87,6 +87,10 @@ class ScenePlayer {
   // Makes the device on the host and registers the callbacks. A second call keeps the device,
   // the cache, the overlay and the sound graph and re-creates nothing that exists.
   bool Create(const PlayerHost& host, int monitorIndex);
+  // The host window was resized or the monitors it serves moved (a new monitor layout): the
+  // frames follow the new layout at once; a new size resets the device at the next frame, which
+  // shows the built-in scene and reloads the current one at the new size.
+  void OnHostChanged(const PlayerHost& host);
   void OnFrameMove(double time);
   // False when there is no scene (nothing touched).
   bool OnFrameRender();

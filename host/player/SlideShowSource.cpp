@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "host/render/VQ_Quads.h"
+#include "host/sound/SoundClasses.h"
 #include "host/render/ZQK_RenderContext.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/slides/SceneLoader.h"
@@ -64,6 +65,10 @@ class SlideShowScene : public PlayerScene {
   }
   void OnResetDevice() override { show_->OnResetDevice(); }
   size_t AudioFileCount() const override { return show_->audioFiles.size(); }
+  VQ_ResourceBlob* AudioFile(size_t index) override {
+    if (index >= show_->audioFiles.size() || !show_->audioFiles[index]) return nullptr;
+    return &show_->audioFiles[index]->data;
+  }
 
  private:
   std::unique_ptr<VQ_SlideShow_Light> show_;
@@ -105,6 +110,7 @@ SceneSource* DefaultSceneSource() {
   static SlideShowSource source;
   static const bool registered = [] {
     RegisterSlideClasses();
+    RegisterSoundClasses();
     return true;
   }();
   (void)registered;

@@ -104,24 +104,4 @@ int MusicStream::ReadGraphEvent() {
   return -1;
 }
 
-void MusicStream::PlayList(std::vector<std::string> files) {
-  Stop();
-  files_ = std::move(files);
-  position_ = 0;
-  PlayNextSound(kEventComplete);
-}
-
-void MusicStream::PlayNextSound(int code) {
-  if (code != kEventComplete || files_.empty()) return;
-  if (position_ < files_.size()) {
-    PlayAudioFile(files_[position_]);
-    ++position_;
-  }
-  if (position_ >= files_.size()) position_ = 0;
-}
-
-void MusicStream::DispatchEvents() {
-  for (int code = ReadGraphEvent(); code != -1; code = ReadGraphEvent()) PlayNextSound(code);
-}
-
 }  // namespace platform::audio

@@ -1,10 +1,10 @@
-// The music stream: the scene's list of audio files, played one after another on the mixer's
-// single music stream, starting over after the last. A file that plays to its end queues a
-// completion event; the owner drains the queue on its own (UI) thread and the next file starts
-// there. Every play carries a token, and only the end of the play currently in progress counts:
-// halting the stream (a new scene adopted, the program suspended, a new file started) queues
-// nothing, and an event still waiting from an older play is dropped when it is read, so no file
-// of the list is ever skipped.
+// The music stream: one audio file at a time on the mixer's single music stream. A file that
+// plays to its end queues a completion event; the owner reads it on its own (UI) thread and
+// starts the next file there (the scene player keeps the list and its position). Every play
+// carries a token, and only the end of the play currently in progress counts: halting the
+// stream (a new scene adopted, the program suspended, a new file started) queues nothing, and
+// an event still waiting from an older play is dropped when it is read, so no file of a list is
+// ever skipped.
 //
 // One music stream per process (the mixer has one). All calls on the owner's thread, except the
 // notify function, which runs on the mixing thread.
@@ -17,7 +17,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <vector>
 
 struct _Mix_Music;
 
@@ -47,16 +46,6 @@ class MusicStream {
   // dropped on the way.
   int ReadGraphEvent();
 
-  // The list: the files play in this order, wrapping to the first after the last. Plays the
-  // first file at once (nothing for an empty list).
-  void PlayList(std::vector<std::string> files);
-  // On kEventComplete: plays the file at the list position and moves the position on.
-  void PlayNextSound(int code);
-  // Drains the queue and acts on each event; what the owner calls when notified.
-  void DispatchEvents();
-
-  // Index in the list of the file that plays next.
-  size_t SoundPosition() const { return position_; }
   // Path of the file last started, empty when none is playing.
   const std::string& CurrentFile() const { return currentFile_; }
 
@@ -73,8 +62,6 @@ class MusicStream {
   uint64_t nextToken_ = 0;
   _Mix_Music* music_ = nullptr;
   std::string currentFile_;
-  std::vector<std::string> files_;
-  size_t position_ = 0;
 };
 
 }  // namespace platform::audio

@@ -55,6 +55,8 @@ class RecordingPlayer : public ScenePlayerPort {
     ++c_.stops;
     c_.scenes = 0;
   }
+  void OnSoundEvent() override {}
+  void OnHostChanged(int) override {}
 
  private:
   Calls& c_;

@@ -1,6 +1,7 @@
 // The glimvane executable with a real tray host (trayer) on a private X server: the icon docks,
 // its menu opens on a click, and the menu's Exit ends the program normally; the same for the
-// Pause item followed by Exit. A preview instance shows no icon but its Exit Preview dialog.
+// Pause item followed by Exit. A preview instance shows no icon but its Exit Preview dialog,
+// which ends the preview and gives the desktop back to the normal instance.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,16 +57,19 @@ class TrayRun : public ::testing::Test {
                               }) != 0; }, 10s))
         << "trayer did not start";
   }
-  void StartGlimvane(const std::vector<std::string>& args) {
+  std::unique_ptr<Process> Launch(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {GLIMVANE_BINARY_DIR "/app/glimvane"};
     argv.insert(argv.end(), args.begin(), args.end());
-    glimvane_ = std::make_unique<Process>(
+    return std::make_unique<Process>(
         argv, server_.Env({{"XDG_CONFIG_HOME", home_.File("config")},
                            {"XDG_RUNTIME_DIR", home_.Path()},
                            {"HOME", home_.Path()},
                            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},
                            {"LSAN_OPTIONS", "suppressions=" GLIMVANE_SOURCE_DIR
                                             "/tests/lsan.supp:print_suppressions=0"}}));
+  }
+  void StartGlimvane(const std::vector<std::string>& args) {
+    glimvane_ = Launch(args);
     ASSERT_TRUE(glimvane_->Started());
   }
 
@@ -108,8 +112,8 @@ class TrayRun : public ::testing::Test {
     return found;
   }
   // Our icon window, embedded in trayer's panel (a window of ours below a non-root parent).
-  Window DockedIcon() const {
-    const long pid = glimvane_->Pid();
+  Window DockedIcon() const { return DockedIcon(glimvane_->Pid()); }
+  Window DockedIcon(long pid) const {
     const Window root = DefaultRootWindow(display_);
     return Find(root, [&](Window w) {
       if (Pid(w) != pid) return false;
@@ -161,6 +165,25 @@ class TrayRun : public ::testing::Test {
     });
   }
 
+  // A mapped top-level window of process `pid` that is not its host window (class `host`).
+  Window OwnTopLevel(long pid, const char* host) const {
+    Window r = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &r, &parent, &children, &count) == 0)
+      return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      XWindowAttributes a{};
+      if (Pid(children[i]) == pid && !ClassIs(children[i], host) &&
+          XGetWindowAttributes(display_, children[i], &a) != 0 && a.map_state == IsViewable &&
+          a.override_redirect == False)
+        found = children[i];
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
   XServer server_{"1280x800x24"};
   TempDir home_;
   Display* display_ = nullptr;
@@ -193,6 +216,41 @@ TEST_F(TrayRun, IconDocksAndMenuExitEndsTheProgram) {
   const std::optional<int> code = glimvane_->Wait(20s);
   ASSERT_TRUE(code.has_value()) << "Exit did not end the program";
   EXPECT_EQ(*code, 0);
+}
+
+// A preview suspends the normal instance (its icon goes), shows no icon of its own but the Exit
+// Preview dialog, centred across and one height of its own above the bottom; Enter on it ends the
+// preview, and the normal instance comes back with its icon.
+TEST_F(TrayRun, PreviewDialogEndsThePreviewAndTheNormalInstanceReturns) {
+  StartTrayer();
+  StartGlimvane({"-m", "0"});
+  const long normal = glimvane_->Pid();
+  ASSERT_TRUE(WaitFor([&] { return DockedIcon(normal) != 0; }, 20s)) << "icon not docked";
+
+  std::unique_ptr<Process> preview =
+      Launch({"-m", "0", "-f", GLIMVANE_SOURCE_DIR "/resources/scenes/demo.zeq"});
+  ASSERT_TRUE(preview->Started());
+  Window dialog = 0;
+  const auto dialog_shown = [&] {
+    return (dialog = OwnTopLevel(preview->Pid(), "QuorManager_prv_0")) != 0;
+  };
+  ASSERT_TRUE(WaitFor(dialog_shown, 20s)) << "no dialog";
+  EXPECT_TRUE(WaitFor([&] { return DockedIcon(normal) == 0; }, 10s)) << "suspended: no icon";
+  EXPECT_EQ(DockedIcon(preview->Pid()), 0u);
+  XWindowAttributes a{};
+  ASSERT_NE(XGetWindowAttributes(display_, dialog, &a), 0);
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, dialog, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  EXPECT_NEAR(x, (1280 - a.width) / 2, 1);
+  EXPECT_NEAR(y, 800 - 2 * a.height, 1);  // 3 * top - bottom of the centred dialog
+
+  server_.Run({"xdotool", "windowfocus", "--sync", std::to_string(dialog), "key", "Return"});
+  const std::optional<int> code = preview->Wait(20s);
+  ASSERT_TRUE(code.has_value()) << "Enter did not end the preview";
+  EXPECT_EQ(*code, 0);
+  EXPECT_TRUE(WaitFor([&] { return DockedIcon(normal) != 0; }, 20s)) << "resumed: icon again";
+  EXPECT_TRUE(glimvane_->Running());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The music stream on the disk driver: a list plays in order and starts over; a halt (a new
-// scene adopted) queues nothing, so the next list starts with its first file and plays it whole;
-// an event left from an earlier play is dropped.
+// The music stream on the disk driver: only a file that plays to its end reports it; a new play
+// or a halt (a new scene adopted, a suspension) reports nothing; an event left from an earlier
+// play is dropped; an embedded file plays from the sound folder.
 #include "platform/audio/MusicStream.h"
 
 #include <gtest/gtest.h>
@@ -46,12 +46,6 @@ class Music : public ::testing::Test {
     CloseAudioDevice();
     return capture::FindTones(capture::ReadStereo(path_), kRate);
   }
-  // One turn of the UI loop: wait for a post and dispatch what it brought.
-  void Turn() {
-    ASSERT_TRUE(wakeups_.Wait());
-    music_->DispatchEvents();
-  }
-
   std::string path_;
   Wakeups wakeups_;
   std::unique_ptr<MusicStream> music_;
@@ -69,41 +63,30 @@ void ExpectTones(const std::vector<capture::Segment>& segments, std::vector<doub
   }
 }
 
-TEST_F(Music, ListPlaysInOrderAndStartsOver) {
+// A new play and a halt (what adopting a scene and suspending do) end the play in progress
+// without an end event: only a file that plays to its end reports one, once.
+TEST_F(Music, OnlyAFileThatPlaysToItsEndReportsIt) {
   const std::string a = Fixture("a.mp3"), b = Fixture("b.mp3");
-  music_->PlayList({a, b});
-  EXPECT_EQ(music_->CurrentFile(), a);
-  Turn();
-  EXPECT_EQ(music_->CurrentFile(), b);
-  Turn();
-  EXPECT_EQ(music_->CurrentFile(), a);
-  EXPECT_EQ(music_->SoundPosition(), 1u);
-  ASSERT_TRUE(wakeups_.Wait());  // the second A has ended too
-  const auto segments = Segments();
-  ASSERT_NO_FATAL_FAILURE(ExpectTones(segments, {kA, kB, kA}));
-  for (const auto& s : segments) EXPECT_NEAR(s.Seconds(kRate), 0.3, 0.025);
-}
-
-TEST_F(Music, HaltAtAdoptionQueuesNothingAndSkipsNoFile) {
-  const std::string a = Fixture("a.mp3"), b = Fixture("b.mp3");
-  music_->PlayList({a, b});
-  Turn();  // A ended, B plays
-  EXPECT_EQ(music_->CurrentFile(), b);
+  ASSERT_TRUE(music_->PlayAudioFile(a));
   std::this_thread::sleep_for(120ms);
-  // A new scene is adopted: the stream is halted, then the new scene's list starts.
-  music_->Stop();
-  EXPECT_FALSE(wakeups_.Wait(100ms));
-  EXPECT_EQ(music_->ReadGraphEvent(), -1);
-  music_->PlayList({a, b});
-  EXPECT_EQ(music_->CurrentFile(), a);
-  Turn();
+  ASSERT_TRUE(music_->PlayAudioFile(b));  // A is cut
   EXPECT_EQ(music_->CurrentFile(), b);
   ASSERT_TRUE(wakeups_.Wait());
+  EXPECT_EQ(music_->ReadGraphEvent(), kEventComplete);
+  EXPECT_EQ(music_->ReadGraphEvent(), -1);
+
+  ASSERT_TRUE(music_->PlayAudioFile(a));
+  std::this_thread::sleep_for(120ms);
+  music_->Stop();
+  EXPECT_EQ(music_->CurrentFile(), "");
+  EXPECT_FALSE(wakeups_.Wait(200ms));
+  EXPECT_EQ(music_->ReadGraphEvent(), -1);
+
   const auto segments = Segments();
-  ASSERT_NO_FATAL_FAILURE(ExpectTones(segments, {kA, kB, kA, kB}));
-  // The new list's A played whole: the halt did not count as its end.
-  EXPECT_NEAR(segments[2].Seconds(kRate), 0.3, 0.025);
-  EXPECT_LT(segments[1].Seconds(kRate), 0.2);
+  ASSERT_NO_FATAL_FAILURE(ExpectTones(segments, {kA, kB, kA}));
+  EXPECT_LT(segments[0].Seconds(kRate), 0.2);
+  EXPECT_NEAR(segments[1].Seconds(kRate), 0.3, 0.025);  // the halt of A did not cut B
+  EXPECT_LT(segments[2].Seconds(kRate), 0.2);
 }
 
 TEST_F(Music, EventOfAnEarlierPlayIsDropped) {
@@ -132,7 +115,7 @@ TEST_F(Music, EmbeddedAudioFilePlaysFromTheSoundFolder) {
     PrepareAudioFile(name, bytes, folder);
     EXPECT_EQ(name, folder.Path() + "/b.mp3");
     EXPECT_TRUE(bytes.empty());
-    music_->PlayList({name});
+    ASSERT_TRUE(music_->PlayAudioFile(name));
     EXPECT_EQ(music_->CurrentFile(), name);
     ASSERT_TRUE(wakeups_.Wait());
   }

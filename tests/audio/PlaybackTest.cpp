@@ -246,7 +246,6 @@ TEST(AudioDevice, WithoutADriverPlaysSilentlyAndLogsOnce) {
   EXPECT_FALSE(LoadMp3Buffer(ReadFile(Fixture("a.mp3"))).buffer);
   MusicStream music;
   EXPECT_FALSE(music.PlayAudioFile(Fixture("a.mp3")));
-  music.PlayList({Fixture("a.mp3"), Fixture("b.mp3")});
   EXPECT_EQ(music.ReadGraphEvent(), -1);
   music.Stop();
   EXPECT_EQ(lines.size(), 1u);

@@ -1,6 +1,6 @@
 // Fuzz target: whole scenes read by the scene loader from a file (the form chosen by the first
 // byte: even the current form, odd the older form), then prepared and played a few frames on
-// the recording device. Any input must end in a loaded scene or a VQ_Error / code, never in a
+// the recording device, sound objects included (silent: no audio device is opened). Any input must end in a loaded scene or a VQ_Error / code, never in a
 // crash, a leak or undefined behaviour.
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include "base/VQ_Error.h"
 #include "gfx/Device.h"
 #include "host/render/ZQK_RenderContext.h"
+#include "host/sound/SoundClasses.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/resources/ResourceDevice.h"
 #include "scene/resources/VQ_DocResManager.h"
@@ -21,7 +22,7 @@
 #include "scene/slides/VQ_SlideShow_Light.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = (RegisterSlideClasses(), true);
+  static const bool registered = (RegisterSlideClasses(), RegisterSoundClasses(), true);
   (void)registered;
   static std::unique_ptr<gfx::Device> device = [] {
     gfx::PresentParams p;

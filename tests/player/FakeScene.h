@@ -5,16 +5,21 @@
 // containing "slow". Live scenes and managers are counted.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "base/String.h"
 #include "base/VQ_Error.h"
 #include "host/player/PlayerScene.h"
+#include "host/player/ScenePlayer.h"
+#include "scene/io/ResourceData.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/resources/ResourceDevice.h"
 #include "scene/resources/VQ_DocResManager.h"
@@ -32,8 +37,8 @@ class CountedManager : public VQ_DocResManager {
 
 class FakeScene : public player::PlayerScene {
  public:
-  explicit FakeScene(std::string name, size_t audio = 0)
-      : name_(std::move(name)), audio_(audio), manager_(CurrentDocResManagerSlot()) {
+  explicit FakeScene(std::string name, std::vector<VQ_ResourceBlob> audio = {})
+      : name_(std::move(name)), audio_(std::move(audio)), manager_(CurrentDocResManagerSlot()) {
     ++g_liveScenes;
   }
   ~FakeScene() override {
@@ -68,7 +73,10 @@ class FakeScene : public player::PlayerScene {
     texture_ = nullptr;
   }
   void OnResetDevice() override {}
-  size_t AudioFileCount() const override { return audio_; }
+  size_t AudioFileCount() const override { return audio_.size(); }
+  VQ_ResourceBlob* AudioFile(size_t index) override {
+    return index < audio_.size() ? &audio_[index] : nullptr;
+  }
 
   const std::string& Name() const { return name_; }
 
@@ -82,7 +90,7 @@ class FakeScene : public player::PlayerScene {
 
  private:
   std::string name_;
-  size_t audio_;
+  std::vector<VQ_ResourceBlob> audio_;
   VQ_DocResManager* manager_;
   gfx::Ptr<gfx::Texture> texture_;
   float clipX_ = 0.0f;
@@ -101,25 +109,58 @@ class FakeSource : public player::SceneSource {
       throw VQ_Error::BadData("slide show", 12, "read past the end");
     if (path.find("throws-int") != std::string::npos) throw 0x8200000Bu;
     CurrentDocResManagerSlot() = new CountedManager();
-    return std::make_unique<FakeScene>(path, audioFiles);
+    return std::make_unique<FakeScene>(path, AudioFor(path));
   }
   std::unique_ptr<player::PlayerScene> LoadSceneResource(int id) override {
     ++resourceLoads;
     CurrentDocResManagerSlot() = new CountedManager();
-    return std::make_unique<FakeScene>("built-in " + std::to_string(id), audioFiles);
+    return std::make_unique<FakeScene>("built-in " + std::to_string(id), builtInAudio);
   }
   std::vector<std::string> FileLoads() {
     std::lock_guard<std::mutex> lock(mutex_);
     return fileLoads;
   }
 
-  size_t audioFiles = 0;
+  // Every scene's audio files, unless `sceneAudio` has the scene's own (each scene a copy).
+  std::vector<VQ_ResourceBlob> audioFiles;
+  std::vector<std::pair<std::string, std::vector<VQ_ResourceBlob>>> sceneAudio;
+  std::vector<VQ_ResourceBlob> builtInAudio;
   int resourceLoads = 0;
 
  private:
+  std::vector<VQ_ResourceBlob> AudioFor(const std::string& path) const {
+    for (const auto& [scene, files] : sceneAudio)
+      if (scene == path) return files;
+    return audioFiles;
+  }
+
   std::mutex mutex_;
   std::vector<std::string> fileLoads;
 };
+
+// A host on the recording backend serving `monitors`, as large as their bounding rectangle.
+inline player::PlayerHost NullHost(const std::vector<player::MonitorRect>& monitors) {
+  player::PlayerHost host;
+  host.backend = devicekit::Backend::kNull;
+  host.monitors = monitors;
+  host.desktopRect = monitors.front();
+  for (const auto& m : monitors) {
+    host.desktopRect.left = std::min(host.desktopRect.left, m.left);
+    host.desktopRect.top = std::min(host.desktopRect.top, m.top);
+    host.desktopRect.right = std::max(host.desktopRect.right, m.right);
+    host.desktopRect.bottom = std::max(host.desktopRect.bottom, m.bottom);
+  }
+  host.width = static_cast<uint32_t>(host.desktopRect.Width());
+  host.height = static_cast<uint32_t>(host.desktopRect.Height());
+  return host;
+}
+
+// Audio files named `names`, without bytes.
+inline std::vector<VQ_ResourceBlob> AudioNamed(const std::vector<std::string>& names) {
+  std::vector<VQ_ResourceBlob> files(names.size());
+  for (size_t i = 0; i < names.size(); ++i) files[i].SetName(base::FromUtf8(names[i]));
+  return files;
+}
 
 // The sound services as a list of calls.
 class FakeSound : public player::PlayerSound {

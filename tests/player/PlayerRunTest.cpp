@@ -1,14 +1,20 @@
 // glimvane -f on a private X server: the demo scene plays in the host window at the bottom of
 // the stack, so a normal window stays on top of it. The screen, reduced to block averages (the
-// camera moves slowly), is compared with a golden picture.
+// camera moves slowly), is compared with a golden picture. A scene's embedded music, on SDL's
+// disk driver, is written to the private sound folder and played over and over, and the Mute
+// setting silences it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
+#include "scene/slides/VQ_SlideShow_Light.h"
+#include "tests/audio/DiskCapture.h"
 #include "tests/platform/desktop/XServer.h"
 #include "tests/support/Image.h"
+#include "tools/scenebuild/SceneBuilder.h"
 
 // Xlib after gtest: its macros (None, Bool) would break gtest's templates.
 #include <X11/Xlib.h>
@@ -94,6 +100,90 @@ TEST(PlayerRun, DemoScenePlaysBehindANormalWindow) {
   // The normal window stays on top: its blocks are white.
   EXPECT_EQ(blocks.At(32, 18), (test::Rgba{255, 255, 255, 255}));
   EXPECT_EQ(test::CheckGolden(blocks, "player_demo_blocks.png", 60, 6.0), "");
+}
+
+// A one-slide scene whose music is the files `music`, their bytes embedded under names from
+// another machine ("tone0.mp3", "tone1.mp3", ...).
+void WriteMusicScene(const std::string& path, const std::vector<std::string>& music) {
+  std::vector<std::vector<char>> files;
+  for (const std::string& name : music) {
+    std::ifstream in(name, std::ios::binary);
+    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(files.back().empty()) << name;
+  }
+  const std::vector<uint8_t> scene =
+      scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
+        scenebuild::AddPictureSlide(show, u"Slide 0",
+                                    GLIMVANE_SOURCE_DIR "/resources/scenes/black.png");
+        for (size_t i = 0; i < files.size(); ++i) {
+          auto* file = new VQ_AudioFile();
+          file->path = u"C:\\Users\\maker\\Music\\tone" +
+                       std::u16string(1, char16_t(u'0' + i)) + u".mp3";
+          file->data.SetName(file->path);
+          file->data.SetBytes(files[i].data(), files[i].size());
+          show.audioFiles.push_back(VQ_SafePtr<VQ_AudioFile>(file));
+        }
+      });
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(scene.data()), std::streamsize(scene.size()));
+}
+
+TEST(PlayerRun, SceneMusicPlaysOverAndOverAndMuteSilencesIt) {
+  constexpr int kRate = 44100;
+  testing_x11::XServer server("640x480x24");
+  ASSERT_TRUE(server.Ok()) << "Xvfb did not start";
+  testing_x11::TempDir home;
+  const std::string scene = home.File("music.zeq");
+  ASSERT_NO_FATAL_FAILURE(
+      WriteMusicScene(scene, {AUDIO_FIXTURES "/a.mp3", AUDIO_FIXTURES "/b.mp3"}));
+  std::filesystem::create_directories(home.File("config/Tessavo"));
+  const std::string played = home.File("glimvane-sound/tone1.mp3");
+
+  struct Case {
+    const char* name;
+    const char* settings;
+    bool heard;
+  };
+  const Case cases[] = {{"heard", "SoundVolume=100\nMute=0\n", true},
+                        {"muted", "SoundVolume=100\nMute=1\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(home.File("config/Tessavo/Glimvane.ini")) << c.settings;
+    std::filesystem::remove(played);
+    const std::string capture = home.File(std::string(c.name) + ".raw");
+    testing_x11::Process glimvane(
+        {GLIMVANE_BINARY_DIR "/app/glimvane", "-f", scene},
+        server.Env({{"XDG_CONFIG_HOME", home.File("config")},
+                    {"XDG_RUNTIME_DIR", home.Path()},
+                    {"HOME", home.Path()},
+                    {"SDL_AUDIODRIVER", "disk"},
+                    {"SDL_DISKAUDIOFILE", capture},
+                    {"LSAN_OPTIONS",
+                     "suppressions=" GLIMVANE_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0"}}));
+    ASSERT_TRUE(glimvane.Started());
+    // The scene was adopted once its music is in the sound folder; then A, B, A (0.3 s each)
+    // follow one another, each started by the end of the one before.
+    ASSERT_TRUE(testing_x11::WaitFor([&] { return std::filesystem::exists(played); }, 30s))
+        << "the music was never prepared";
+    std::vector<capture::Segment> tones;
+    const bool enough = capture::WaitFor(
+        [&] {
+          tones = capture::FindTones(capture::ReadStereo(capture), kRate);
+          return tones.size() >= 3;
+        },
+        std::chrono::milliseconds(c.heard ? 15000 : 2500));
+    EXPECT_EQ(glimvane.Stop(), 0);
+    if (c.heard) {
+      ASSERT_TRUE(enough) << tones.size() << " tones";
+      for (size_t i = 0; i + 1 < tones.size(); ++i) {
+        const double pitch = i % 2 == 0 ? 440 : 880;
+        EXPECT_NEAR(tones[i].frequency, pitch, pitch * 0.08) << "tone " << i;
+        EXPECT_NEAR(tones[i].Seconds(kRate), 0.3, 0.03) << "tone " << i;  // each played whole
+      }
+    } else {
+      EXPECT_TRUE(capture::FindSegments(capture::ReadStereo(capture), kRate).empty());
+    }
+  }
 }
 
 }  // namespace

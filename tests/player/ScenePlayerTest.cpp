@@ -39,19 +39,7 @@ class PlayerTest : public ::testing::Test {
       if (error) errors_.push_back(text);
     });
     player_->SetLoadFailedHandler([this](const std::string& p) { failed_.push_back(p); });
-    player::PlayerHost host;
-    host.backend = devicekit::Backend::kNull;
-    host.monitors = monitors;
-    host.desktopRect = monitors.front();
-    for (const auto& m : monitors) {
-      host.desktopRect.left = std::min(host.desktopRect.left, m.left);
-      host.desktopRect.top = std::min(host.desktopRect.top, m.top);
-      host.desktopRect.right = std::max(host.desktopRect.right, m.right);
-      host.desktopRect.bottom = std::max(host.desktopRect.bottom, m.bottom);
-    }
-    host.width = static_cast<uint32_t>(host.desktopRect.Width());
-    host.height = static_cast<uint32_t>(host.desktopRect.Height());
-    EXPECT_TRUE(player_->Create(host, -1));
+    EXPECT_TRUE(player_->Create(test::NullHost(monitors), -1));
     player_->ShowBuiltInScene(107);
     return *player_;
   }
@@ -201,16 +189,46 @@ TEST_F(PlayerTest, TenResetsFreeEveryScenAndManager) {
   EXPECT_EQ(g_liveManagers.load(), baseManagers_);
 }
 
+// A new monitor layout: a new host size resets the device to it (the scene is shown again at
+// that size); monitors that only moved change the passes without a reset.
+TEST_F(PlayerTest, TheFramesFollowTheHostWindowAfterALayoutChange) {
+  ScenePlayer& p = Make(true, {{0, 0, 64, 32}});
+  p.StartLoad("a.zeq");
+  p.RequestSwitch();
+  FramesUntilLoaded();
+  ASSERT_EQ(Current(), "a.zeq");
+
+  p.OnHostChanged(test::NullHost({{0, 0, 128, 48}}));
+  p.RenderOneFrame();  // the reset: built-in scene, the current file reloads
+  const gfx::SurfaceDesc back = p.Kit().GetDevice()->GetBackBufferDesc();
+  EXPECT_EQ(back.width, 128u);
+  EXPECT_EQ(back.height, 48u);
+  ASSERT_TRUE(p.IconQuad()->texture);
+  EXPECT_EQ(p.IconQuad()->width, 128u);
+  EXPECT_EQ(p.IconQuad()->height, 64u);
+  FramesUntilLoaded();
+  ASSERT_EQ(Current(), "a.zeq");
+  auto* scene = static_cast<FakeScene*>(p.CurrentScene());
+  p.RenderOneFrame();
+  ASSERT_FALSE(scene->views.empty());
+  EXPECT_FLOAT_EQ(scene->views.back().x[2], 128.0f);
+  EXPECT_FLOAT_EQ(scene->views.back().y[0], 48.0f);
+
+  // Same size, two monitors side by side now: two passes, no reset.
+  p.OnHostChanged(test::NullHost({{0, 0, 64, 48}, {64, 0, 128, 48}}));
+  scene->views.clear();
+  p.RenderOneFrame();
+  EXPECT_EQ(p.CurrentScene(), scene);
+  EXPECT_EQ(scene->lost, 0);
+  ASSERT_EQ(scene->views.size(), 2u);
+  EXPECT_FLOAT_EQ(scene->views[1].x[0], 64.0f);
+}
+
 TEST_F(PlayerTest, CreateAgainKeepsEverythingThatExists) {
   ScenePlayer& p = Make(true);
   gfx::Device* device = p.Kit().GetDevice();
   gfx::Texture* overlay = p.IconQuad()->texture.Get();
-  player::PlayerHost host;
-  host.backend = devicekit::Backend::kNull;
-  host.monitors = {{0, 0, 64, 32}};
-  host.desktopRect = {0, 0, 64, 32};
-  host.width = 64;
-  host.height = 32;
+  const player::PlayerHost host = test::NullHost({{0, 0, 64, 32}});
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(p.Create(host, -1));
   EXPECT_EQ(p.Kit().GetDevice(), device);
   EXPECT_EQ(p.IconQuad()->texture.Get(), overlay);
@@ -259,7 +277,8 @@ TEST_F(PlayerTest, NoSceneMeansNoDrawing) {
 }
 
 TEST_F(PlayerTest, AudioFilesPlayInTurnAndTheBuiltInSceneIsSilent) {
-  source_.audioFiles = 2;
+  source_.audioFiles = test::AudioNamed({"a.mp3", "b.mp3"});
+  source_.builtInAudio = test::AudioNamed({"loading.mp3"});
   ScenePlayer& p = Make();
   EXPECT_EQ(sound_.calls.back(), "graph -10000");
   p.volume = 50;
