@@ -196,11 +196,13 @@ TEST_F(TrayRun, IconDocksAndMenuExitEndsTheProgram) {
   StartGlimvane({"-m", "0"});
   Window icon = 0;
   ASSERT_TRUE(WaitFor([&] { return (icon = DockedIcon()) != 0; }, 20s)) << "icon not docked";
-  const auto [x, y] = Centre(icon);
   // Right click, then Pause (third item); then a left click and Exit (sixth).
   // The start balloon may lie over the icon; a click on it only closes it, so click again.
+  // The icon's place is taken at each click: the panel moves it when it grows to fit the icon,
+  // which may happen after the icon is already docked (a click at the old place misses).
   const auto open_menu = [&](const char* button) {
     for (int attempt = 0; attempt < 5; ++attempt) {
+      const auto [x, y] = Centre(icon);
       server_.Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click",
                    button});
       if (WaitFor([&] { return OurPopup(icon) != 0; }, 2s)) return true;
