@@ -15,6 +15,11 @@
 
 namespace base {
 
+// A count `n` read at offset `at` for elements of at least `min_element_bytes` each, checked
+// against the `remaining` bytes: negative counts and counts that cannot fit throw VQ_Error.
+uint32_t CheckedCount(int32_t n, size_t min_element_bytes, uint64_t remaining, uint64_t at,
+                      const char* what);
+
 class ByteReader {
  public:
   ByteReader() = default;

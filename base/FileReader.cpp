@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/ByteReader.h"
+
 namespace base {
 
 bool FileReader::Open(const std::filesystem::path& path) {
@@ -96,12 +98,7 @@ float FileReader::F32(const char* what) {
 uint32_t FileReader::Count(size_t min_element_bytes, const char* what) {
   const uint64_t at = Offset();
   const int32_t n = I32(what);
-  if (n < 0) throw VQ_Error::BadData(what, at, "negative count " + std::to_string(n));
-  if (static_cast<uint64_t>(n) * min_element_bytes > Remaining())
-    throw VQ_Error::BadData(what, at,
-                            "count " + std::to_string(n) + " cannot fit in the " +
-                                std::to_string(Remaining()) + " bytes left");
-  return static_cast<uint32_t>(n);
+  return CheckedCount(n, min_element_bytes, Remaining(), at, what);
 }
 
 void FileReader::Fail(const std::string& what, const std::string& why) const {

@@ -206,7 +206,12 @@ void VQ_2D_Light::DrawLayerWithTechnique(const VQ_IndexedMesh<DX_V::PCT>& geomet
   });
 }
 
-void VQ_2D_Light::DrawDiffuseQuad(VQ_DiffuseQuad* quad) {
+namespace {
+
+// A quad of vertex colours, blended: stage 0 takes colour and alpha from the vertices while
+// it draws, then the texture again.
+template <typename Quad>
+void DrawBlendedDiffuse(Quad* quad) {
   gfx::Device* device = GetResourceDevice();
   if (device == nullptr || quad == nullptr) return;
   device->SetRenderState(RenderState::AlphaBlendEnable, 1);
@@ -216,6 +221,10 @@ void VQ_2D_Light::DrawDiffuseQuad(VQ_DiffuseQuad* quad) {
   device->SetTextureStageState(0, TextureStageState::ColorArg1, gfx::kTaTexture);
   device->SetTextureStageState(0, TextureStageState::AlphaArg1, gfx::kTaTexture);
 }
+
+}  // namespace
+
+void VQ_2D_Light::DrawDiffuseQuad(VQ_DiffuseQuad* quad) { DrawBlendedDiffuse(quad); }
 
 // ---- device objects ----
 
@@ -301,16 +310,7 @@ void VQ_2D_Light::SetPicturePosition(int mode) {
   ApplyView(viewQuad);
 }
 
-void VQ_2D_Light::DrawOverlay(VQ_ColorQuad* quad) {
-  gfx::Device* device = GetResourceDevice();
-  if (quad == nullptr || device == nullptr) return;
-  device->SetRenderState(RenderState::AlphaBlendEnable, 1);
-  device->SetTextureStageState(0, TextureStageState::ColorArg1, gfx::kTaDiffuse);
-  device->SetTextureStageState(0, TextureStageState::AlphaArg1, gfx::kTaDiffuse);
-  quad->Draw(*device);
-  device->SetTextureStageState(0, TextureStageState::ColorArg1, gfx::kTaTexture);
-  device->SetTextureStageState(0, TextureStageState::AlphaArg1, gfx::kTaTexture);
-}
+void VQ_2D_Light::DrawOverlay(VQ_ColorQuad* quad) { DrawBlendedDiffuse(quad); }
 
 void VQ_2D_Light::DrawAlphaQuad(VQ_ScreenQuad* quad) {
   gfx::Device* device = GetResourceDevice();

@@ -276,19 +276,10 @@ class Parser {
             argb |= uint32_t(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255)) << shift[i];
           p.absent = argb;
         } else {
-          const std::optional<EffectStateName> s = FindEffectState(state, true);
-          if (!s) {
-            Fail("unknown sampler state '" + state + "'");
-            return false;
-          }
-          std::string value;
-          if (!Value(&value)) return false;
-          const std::optional<uint32_t> v = ParseEffectStateValue(*s, value);
-          if (!v) {
-            Fail("bad value '" + value + "' for " + state);
-            return false;
-          }
-          p.sampler_states.emplace_back(s->state, *v);
+          EffectStateName s{};
+          uint32_t v = 0;
+          if (!StateValue(state, true, &s, &v)) return false;
+          p.sampler_states.emplace_back(s.state, v);
         }
         if (!Expect(";")) return false;
       }
@@ -309,6 +300,27 @@ class Parser {
   }
 
   // The text of a state value: names, numbers and '|' up to the ';'.
+  // The value after "`state` =": the state (a sampler state or a pass state) and its value,
+  // or false (reported) when either is unknown.
+  bool StateValue(const std::string& state, bool sampler, EffectStateName* name,
+                  uint32_t* value) {
+    const std::optional<EffectStateName> s = FindEffectState(state, sampler);
+    if (!s) {
+      Fail((sampler ? "unknown sampler state '" : "unknown state '") + state + "'");
+      return false;
+    }
+    std::string text;
+    if (!Value(&text)) return false;
+    const std::optional<uint32_t> v = ParseEffectStateValue(*s, text);
+    if (!v) {
+      Fail("bad value '" + text + "' for " + state);
+      return false;
+    }
+    *name = *s;
+    *value = *v;
+    return true;
+  }
+
   bool Value(std::string* out) {
     out->clear();
     while (tok_.kind == Token::Kind::Name || tok_.kind == Token::Kind::Number || Is("|")) {
@@ -382,23 +394,14 @@ class Parser {
         (state == "VertexShader" ? pass.vertex : pass.fragment) = tok_.text;
         if (!Advance()) return false;
       } else {
-        const std::optional<EffectStateName> s = FindEffectState(state, false);
-        if (!s) {
-          Fail("unknown state '" + state + "'");
-          return false;
-        }
-        std::string value;
-        if (!Value(&value)) return false;
-        const std::optional<uint32_t> v = ParseEffectStateValue(*s, value);
-        if (!v) {
-          Fail("bad value '" + value + "' for " + state);
-          return false;
-        }
-        if (s->kind == EffectState::Kind::Render && stage != 0) {
+        EffectStateName s{};
+        uint32_t v = 0;
+        if (!StateValue(state, false, &s, &v)) return false;
+        if (s.kind == EffectState::Kind::Render && stage != 0) {
           Fail(state + " takes no stage");
           return false;
         }
-        pass.states.push_back({s->kind, stage, s->state, *v});
+        pass.states.push_back({s.kind, stage, s.state, v});
       }
       if (!Expect(";")) return false;
     }
