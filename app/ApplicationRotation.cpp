@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 
@@ -77,6 +78,10 @@ bool BQApplication::ReadSettings(const std::optional<std::string>& path) {
     std::erase(playlist, std::string());
     if (playlist.empty()) {
       GetLogStream().Error(kFunction, "playlist", 0);
+      // Someone who started the program by hand sees why it ends at once.
+      const std::string group = SettingsStore::GroupOfKey(store.Key());
+      std::fprintf(stderr, "glimvane: no scenes to play: the playlist%s%s of %s is empty\n",
+                   group.empty() ? "" : " in section ", group.c_str(), store.FilePath().c_str());
       return false;
     }
     if (DWORD_KEY<RK_RndOrder>().Get()) ShufflePlaylist(playlist);
