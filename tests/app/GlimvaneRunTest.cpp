@@ -1,13 +1,17 @@
 // The glimvane executable on private X servers: where its window goes for each monitor
 // layout, how instances of the same monitor close, suspend and resume each other, the
 // icon-view fallback beside another program's desktop window, and the exit path's
-// activation of the previewing program.
+// activation of the previewing program; a normal instance playing the bundled demo playlist.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "XServer.h"
 
@@ -331,6 +335,78 @@ TEST_F(GlimvaneRun, UnderAWindowManagerItStaysBelowAndTheExitActivatesTheCompani
   EXPECT_TRUE(WaitFor([&] { return below(w, companion) && below(w, other); }))
       << "resumed, still under the normal windows";
   EXPECT_TRUE(normal.Running());
+}
+
+// What a window shows, told apart by colour: the two bundled demo scenes (a green meadow, a
+// grey-blue water drop) and anything else (the black built-in scene while loading).
+enum class Shows { kOther, kMeadow, kWater };
+
+TEST_F(GlimvaneRun, NormalInstanceRotatesTheDemoPlaylistAndPlaysItsMusic) {
+  SetMonitors({{"xrandr", "--setmonitor", "A", "640/169x400/106+0+0", "screen"}});
+  {
+    std::ofstream settings(home_.File("config/Tessavo/Glimvane.ini"));
+    settings << "[Monitor0]\nplaytime=3\nMute=0\nSoundVolume=100\n"
+             << "PlayList\\File000=" GLIMVANE_SOURCE_DIR "/resources/scenes/demo.zeq\n"
+             << "PlayList\\File001=" GLIMVANE_SOURCE_DIR "/resources/scenes/demo2.zeq\n";
+  }
+  const std::string audio = home_.File("mixed.raw");
+  std::vector<std::string> argv = {GLIMVANE_BINARY_DIR "/app/glimvane", "-m", "0"};
+  instances_.push_back(std::make_unique<Process>(
+      argv, server_.Env({{"XDG_CONFIG_HOME", home_.File("config")},
+                         {"XDG_RUNTIME_DIR", home_.Path()},
+                         {"HOME", home_.Path()},
+                         {"SDL_AUDIODRIVER", "disk"},
+                         {"SDL_DISKAUDIOFILE", audio},
+                         {"LSAN_OPTIONS", "suppressions=" GLIMVANE_SOURCE_DIR
+                                          "/tests/lsan.supp:print_suppressions=0"}})));
+  Process& p = *instances_.back();
+  const Window w = WaitForHost("QuorManager_0");
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(WaitMapState(w, IsViewable));
+
+  // The mean colour of a grid over the window.
+  const auto shows = [&] {
+    const Box box = Geometry(w);
+    XImage* shot = XGetImage(display_, DefaultRootWindow(display_), box.x, box.y,
+                             static_cast<unsigned>(box.width), static_cast<unsigned>(box.height),
+                             AllPlanes, ZPixmap);
+    if (shot == nullptr) return Shows::kOther;
+    long sum[3] = {0, 0, 0}, n = 0;
+    for (int y = 4; y < box.height; y += 8) {
+      for (int x = 4; x < box.width; x += 8, ++n) {
+        const unsigned long pixel = XGetPixel(shot, x, y);
+        sum[0] += static_cast<long>((pixel >> 16) & 0xFF);
+        sum[1] += static_cast<long>((pixel >> 8) & 0xFF);
+        sum[2] += static_cast<long>(pixel & 0xFF);
+      }
+    }
+    XDestroyImage(shot);
+    const long g = sum[1] / n, b = sum[2] / n;
+    if (g > b + 40) return Shows::kMeadow;  // about (113, 135, 67)
+    if (b > g + 5 && b > 120) return Shows::kWater;  // about (155, 185, 205)
+    return Shows::kOther;
+  };
+  // Every change of picture, in order: the first entry, the second, then the first again.
+  std::vector<Shows> seen;
+  EXPECT_TRUE(WaitFor([&] {
+    const Shows now = shows();
+    if (now != Shows::kOther && (seen.empty() || seen.back() != now)) seen.push_back(now);
+    return seen.size() >= 3;
+  }, 60s)) << seen.size() << " pictures seen";
+  EXPECT_EQ(seen, (std::vector<Shows>{Shows::kMeadow, Shows::kWater, Shows::kMeadow}));
+  EXPECT_NE(SettingsText().find("last_wallpaper="), std::string::npos) << SettingsText();
+  EXPECT_EQ(p.Stop(), 0) << p.ErrorOutput();
+
+  // The scenes' music reached the sound device: the mix is not silent.
+  std::ifstream in(audio, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  int peak = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const int16_t sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
+                                                (static_cast<uint8_t>(bytes[i + 1]) << 8));
+    peak = std::max(peak, std::abs(static_cast<int>(sample)));
+  }
+  EXPECT_GT(peak, 4000) << bytes.size() << " bytes mixed";
 }
 
 }  // namespace

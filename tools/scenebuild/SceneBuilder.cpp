@@ -100,8 +100,21 @@ std::vector<uint8_t> BuildBuiltInScene(const std::filesystem::path& blackPicture
   });
 }
 
-std::vector<uint8_t> BuildDemoScene(const std::filesystem::path& picture) {
+void AddAudioFile(VQ_SlideShow_Light& show, const std::filesystem::path& audio) {
+  VQ_ByteBuffer bytes;
+  if (!bytes.ReadFile(audio))
+    throw VQ_Error(u"Cannot read the audio file", "cannot read " + audio.string());
+  auto* file = new VQ_AudioFile();
+  file->path = audio.filename().u16string();
+  file->data.SetName(file->path);
+  file->data.SetBytes(bytes.Data(), static_cast<size_t>(bytes.Count()));
+  show.audioFiles.push_back(VQ_SafePtr<VQ_AudioFile>(file));
+}
+
+std::vector<uint8_t> BuildDemoScene(const std::filesystem::path& picture,
+                                    const std::filesystem::path& music) {
   return WriteScene(Form::kCurrent, [&](VQ_SlideShow_Light& show) {
+    if (!music.empty()) AddAudioFile(show, music);
     VQ_SlideContainer* slide = AddPictureSlide(show, u"Slide 0", picture);
     slide->mode = 1;  // one slide that stays
     VQM_Camera& camera = slide->content->camera;
@@ -113,6 +126,25 @@ std::vector<uint8_t> BuildDemoScene(const std::filesystem::path& picture) {
     AddCameraStop(camera, 1100.0f, 900.0f, 24.0f, 125);
     camera.SetPathViewSize(2560, 1600);
     camera.speed.value = 50;
+    camera.speed.NotifyAll(nullptr);
+  });
+}
+
+std::vector<uint8_t> BuildSecondDemoScene(const std::filesystem::path& picture,
+                                          const std::filesystem::path& music) {
+  return WriteScene(Form::kCurrent, [&](VQ_SlideShow_Light& show) {
+    if (!music.empty()) AddAudioFile(show, music);
+    VQ_SlideContainer* slide = AddPictureSlide(show, u"Slide 0", picture);
+    slide->mode = 1;  // one slide that stays
+    VQM_Camera& camera = slide->content->camera;
+    camera.mode = VQM_Camera::kPath;
+    // Picture pixels of a 2560 x 1600 picture whose drop lies near (1770, 960): a wide view
+    // left of it, a close view of the drop, a view above it.
+    AddCameraStop(camera, 1120.0f, 800.0f, 18.0f, 100);
+    AddCameraStop(camera, 1760.0f, 950.0f, 18.0f, 170);
+    AddCameraStop(camera, 1500.0f, 640.0f, 18.0f, 120);
+    camera.SetPathViewSize(2560, 1600);
+    camera.speed.value = 60;
     camera.speed.NotifyAll(nullptr);
   });
 }

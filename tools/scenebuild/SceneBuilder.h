@@ -35,8 +35,17 @@ void AddCameraStop(VQM_Camera& camera, float x, float y, float seconds, unsigned
 // 10 s) on a plain 2D light showing `blackPicture`.
 std::vector<uint8_t> BuildBuiltInScene(const std::filesystem::path& blackPicture);
 
+// Appends an audio file to the show's music: its bytes embedded, named after the file.
+void AddAudioFile(VQ_SlideShow_Light& show, const std::filesystem::path& audio);
+
 // The first demo scene: one slide on `picture`, the camera flying slowly back and forth along
-// a path of three stops with gentle zooms.
-std::vector<uint8_t> BuildDemoScene(const std::filesystem::path& picture);
+// a path of three stops with gentle zooms; `music` (when not empty) is the show's audio file.
+std::vector<uint8_t> BuildDemoScene(const std::filesystem::path& picture,
+                                    const std::filesystem::path& music = {});
+// The second demo scene: one slide on `picture` (made for a 2560 x 1600 picture of a water
+// drop right of centre), the camera gliding from the left of the picture in to the drop and
+// back out to a wider view above it; `music` as above.
+std::vector<uint8_t> BuildSecondDemoScene(const std::filesystem::path& picture,
+                                          const std::filesystem::path& music = {});
 
 }  // namespace scenebuild

@@ -1,7 +1,8 @@
 // scenebuild: writes the bundled scenes.
 //   scenebuild sample <output.zeq>             the minimal sample (written field by field)
 //   scenebuild builtin <output> <black.png>    the built-in scene of the program's resources
-//   scenebuild demo <output.zeq> <picture>     the first demo scene over a picture
+//   scenebuild demo <output.zeq> <picture> [music]    the first demo scene over a picture
+//   scenebuild demo2 <output.zeq> <picture> [music]   the second demo scene
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,7 +18,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: scenebuild sample <output.zeq>\n"
                "       scenebuild builtin <output> <black.png>\n"
-               "       scenebuild demo <output.zeq> <picture>\n");
+               "       scenebuild demo <output.zeq> <picture> [music]\n"
+               "       scenebuild demo2 <output.zeq> <picture> [music]\n");
   return 2;
 }
 
@@ -32,8 +34,10 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildSampleScene();
     } else if (command == "builtin" && argc == 4) {
       bytes = scenebuild::BuildBuiltInScene(argv[3]);
-    } else if (command == "demo" && argc == 4) {
-      bytes = scenebuild::BuildDemoScene(argv[3]);
+    } else if (command == "demo" && (argc == 4 || argc == 5)) {
+      bytes = scenebuild::BuildDemoScene(argv[3], argc == 5 ? argv[4] : "");
+    } else if (command == "demo2" && (argc == 4 || argc == 5)) {
+      bytes = scenebuild::BuildSecondDemoScene(argv[3], argc == 5 ? argv[4] : "");
     } else {
       return Usage();
     }
