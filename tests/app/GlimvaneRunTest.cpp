@@ -353,6 +353,48 @@ TEST_F(GlimvaneRun, IconViewWindowGoesBackAboveTheDesktopWindow) {
   EXPECT_EQ(p.Stop(), 0) << p.ErrorOutput();
 }
 
+// The same under a window manager, which keeps both desktop windows in its bottom layer: its
+// stacking list shows ours back just above the other program's window after that one was raised.
+TEST_F(GlimvaneRun, UnderAWindowManagerTheIconViewWindowGoesBackAboveTheDesktopWindow) {
+  ASSERT_TRUE(server_.StartWindowManager());
+  const Window icons = ForeignDesktopWindow();
+  const auto stacking = [&] {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Window> list;
+    XGetWindowProperty(display_, DefaultRootWindow(display_),
+                       XInternAtom(display_, "_NET_CLIENT_LIST_STACKING", False), 0, 1024, False,
+                       XA_WINDOW, &actual, &format, &n, &after, &data);
+    if (data != nullptr) {
+      const auto* items = reinterpret_cast<unsigned long*>(data);
+      list.assign(items, items + n);
+      XFree(data);
+    }
+    return list;
+  };
+  const auto just_above = [&](Window w) {
+    const auto list = stacking();
+    const auto iu = std::find(list.begin(), list.end(), icons);
+    return iu != list.end() && iu + 1 != list.end() && *(iu + 1) == w;
+  };
+  Process& p = Start({"-m", "0"});
+  const Window w = WaitForHost("QuorManager_0");
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(WaitFor([&] { return just_above(w); }, 10s));
+  XRaiseWindow(display_, icons);
+  XSync(display_, False);
+  EXPECT_TRUE(WaitFor([&] {
+    const auto list = stacking();
+    const auto iu = std::find(list.begin(), list.end(), icons);
+    const auto iw = std::find(list.begin(), list.end(), w);
+    return iu != list.end() && iw != list.end() && iu > iw;
+  }, 2s)) << "the window manager did not raise the other program's window";
+  EXPECT_TRUE(WaitFor([&] { return just_above(w); }, 10s));
+  EXPECT_EQ(p.Stop(), 0) << p.ErrorOutput();
+}
+
 TEST_F(GlimvaneRun, WithoutAnotherDesktopWindowNothingIsWritten) {
   Process& p = Start({"-m", "0"});
   ASSERT_NE(WaitForHost("QuorManager_0"), 0u);
