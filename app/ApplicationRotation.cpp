@@ -143,6 +143,10 @@ void BQApplication::PauseRendering(bool pause) { player->Pause(pause); }
 
 void BQApplication::OnTimer() {
   RenderOneFrame();
+  // Icon-view mode: our window belongs just above the other program's desktop window. When that
+  // window was raised over ours, or another window came between the two, ours goes back just
+  // above it (never to the top). Looked at only after the server reported a restack.
+  if (DWORD_KEY<RK_OldIcnRnd>().Get() && hostWindow) hostWindow->KeepAbove(kHostClassPrefix);
   if (playlist.size() < 2) return;
   const int64_t now = Now();
   if (!player->Loading() && nextSwitchTime - kPreloadSeconds < now) {

@@ -14,8 +14,6 @@ platform::DesktopConnection* g_desktop = nullptr;
 platform::WindowId g_def_view = 0;
 platform::WindowId g_worker = 0;
 
-constexpr const char* kHostClassPrefix = "QuorManager";
-
 }  // namespace
 
 std::string HostClassName(bool preview, int index) {

@@ -20,6 +20,8 @@
 // "QuorManager" or "QuorManager_prv", with "_<index>" for a monitor index that is not
 // negative. It is the window's WM_CLASS, title and selection name.
 std::string HostClassName(bool preview, int index);
+// What every instance's class name starts with: such windows are never another program's.
+inline constexpr const char* kHostClassPrefix = "QuorManager";
 
 struct MonitorEntry {
   int handle = 0;  // position in the server's list

@@ -59,6 +59,35 @@ struct DesktopConnection::Impl {
   bool has_randr = false;
   int randr_event_base = 0;
   uint32_t next_serial = 1;
+  long root_mask = 0;
+  // The order of the root's children may have changed since a host window last looked.
+  bool stacking_changed = true;
+
+  void SelectRootInput(long mask) {
+    if ((root_mask & mask) == mask) return;
+    root_mask |= mask;
+    XSelectInput(display, root, root_mask);
+  }
+
+  // The root's client windows from bottom to top: the window manager's stacking list, else
+  // the root's children (without a window manager they are the clients themselves).
+  std::vector<Window> StackingOrder() const {
+    std::vector<Window> order;
+    if (HasWindowManager()) {
+      for (unsigned long w : Property(root, A("_NET_CLIENT_LIST_STACKING"), XA_WINDOW)) {
+        order.push_back(static_cast<Window>(w));
+      }
+      return order;
+    }
+    Window root_return = 0, parent_return = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    ErrorTrap trap(display);
+    const Status ok = XQueryTree(display, root, &root_return, &parent_return, &children, &n);
+    if (!trap.Failed() && ok != 0 && children != nullptr) order.assign(children, children + n);
+    if (children != nullptr) XFree(children);
+    return order;
+  }
 
   Atom A(const char* name) const { return XInternAtom(display, name, False); }
   Atom SelectionAtom(const std::string& class_name) const {
@@ -213,7 +242,7 @@ std::unique_ptr<DesktopConnection> DesktopConnection::Open(const char* display_n
   impl->has_randr = XRRQueryExtension(display, &impl->randr_event_base, &error_base) != 0;
   // Monitor changes: Xvfb only sends the root's ConfigureNotify for them, real servers send
   // RandR notifications as well.
-  XSelectInput(display, impl->root, StructureNotifyMask);
+  impl->SelectRootInput(StructureNotifyMask);
   if (impl->has_randr) XRRSelectInput(display, impl->root, RRScreenChangeNotifyMask);
   return std::unique_ptr<DesktopConnection>(new DesktopConnection(std::move(impl)));
 }
@@ -461,6 +490,20 @@ void DesktopConnection::Dispatch(HostEventSink& sink) {
         if (event.xconfigure.window == c.root) {
           XRRUpdateConfiguration(&event);
           sink.OnDesktopChanged();
+        } else if (event.xconfigure.event == c.root) {
+          c.stacking_changed = true;  // a child of the root moved in the stack (or moved)
+        }
+        break;
+      case MapNotify:
+        if (event.xmap.event == c.root) c.stacking_changed = true;
+        break;
+      case CirculateNotify:
+        if (event.xcirculate.event == c.root) c.stacking_changed = true;
+        break;
+      case PropertyNotify:
+        if (event.xproperty.window == c.root &&
+            event.xproperty.atom == c.A("_NET_CLIENT_LIST_STACKING")) {
+          c.stacking_changed = true;
         }
         break;
       default:
@@ -510,6 +553,34 @@ void HostWindow::Hide() {
   XWithdrawWindow(display, window_, connection_.screen);
   shown_ = false;
   XFlush(display);
+}
+
+void HostWindow::SetStackAbove(WindowId above) {
+  stack_above_ = above;
+  if (above == 0) return;
+  // Restacks of the root's children (no window manager) and of the window manager's stacking
+  // list tell KeepAbove when to look again.
+  connection_.SelectRootInput(SubstructureNotifyMask | PropertyChangeMask);
+  connection_.stacking_changed = true;
+  XFlush(connection_.display);
+}
+
+bool HostWindow::KeepAbove(std::string_view own_class_prefix) {
+  if (!shown_ || stack_above_ == 0 || !connection_.stacking_changed) return false;
+  connection_.stacking_changed = false;
+  if (!connection_.Viewable(stack_above_)) return false;
+  const std::vector<Window> order = connection_.StackingOrder();
+  const auto desktop = std::find(order.begin(), order.end(), static_cast<Window>(stack_above_));
+  const auto ours = std::find(order.begin(), order.end(), static_cast<Window>(window_));
+  if (desktop == order.end() || ours == order.end()) return false;
+  bool lift = ours < desktop;
+  for (auto w = desktop + 1; !lift && w < ours; ++w) {
+    lift = !connection_.ClassMatches(*w, own_class_prefix, /*prefix=*/true);
+  }
+  if (!lift) return false;
+  Restack();
+  XFlush(connection_.display);
+  return true;
 }
 
 void HostWindow::Restack() {

@@ -128,8 +128,16 @@ class HostWindow {
   // is not 0 (another program's desktop window that would otherwise cover it).
   void Show();
   void Hide();
-  void SetStackAbove(WindowId above) { stack_above_ = above; }
+  // From now on the window goes just above `above` (0: at the bottom). A window to stay
+  // above makes the connection watch the stacking of the root's children, for KeepAbove.
+  void SetStackAbove(WindowId above);
   WindowId StackAbove() const { return stack_above_; }
+  // When the window is shown and stacked above another program's desktop window, and the
+  // stacking changed since the last call: if that window now lies above ours, or a window
+  // other than an instance's own (WM_CLASS starting with `own_class_prefix`) lies between the
+  // two, ours goes just above it again (never to the top). True when it was restacked. Cheap
+  // while nothing moved: the stacking is read only after the server reported a change.
+  bool KeepAbove(std::string_view own_class_prefix);
 
  private:
   friend class DesktopConnection;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "XServer.h"
@@ -104,6 +105,54 @@ class GlimvaneRun : public ::testing::Test {
   std::string SettingsText() const {
     std::ifstream in(home_.File("config/Tessavo/Glimvane.ini"));
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // A file manager's opaque desktop window, as icon-drawing desktops make, at the bottom.
+  Window ForeignDesktopWindow() {
+    const Window icons = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 3840,
+                                             1200, 0, 0, 0);
+    std::string name = "desktop_window";
+    XClassHint hint{name.data(), name.data()};
+    XSetClassHint(display_, icons, &hint);
+    const Atom type = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    XChangeProperty(display_, icons, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False),
+                    XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&type),
+                    1);
+    XMapWindow(display_, icons);
+    XLowerWindow(display_, icons);
+    XSync(display_, False);
+    return icons;
+  }
+  // The root's children from bottom to top (no window manager runs).
+  std::vector<Window> RootChildren() const {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &n);
+    std::vector<Window> order(children, children + n);
+    if (children != nullptr) XFree(children);
+    return order;
+  }
+  bool LowerThan(Window a, Window b) const {
+    const std::vector<Window> order = RootChildren();
+    const auto ia = std::find(order.begin(), order.end(), a);
+    const auto ib = std::find(order.begin(), order.end(), b);
+    return ia != order.end() && ib != order.end() && ia < ib;
+  }
+  // `w` directly above `under`, or above it with only instances' windows between.
+  bool JustAbove(Window w, Window under) const {
+    const std::vector<Window> order = RootChildren();
+    const auto iu = std::find(order.begin(), order.end(), under);
+    const auto iw = std::find(order.begin(), order.end(), w);
+    if (iu == order.end() || iw == order.end() || iw < iu) return false;
+    for (auto i = iu + 1; i < iw; ++i) {
+      XClassHint hint{};
+      if (XGetClassHint(display_, *i, &hint) == 0) return false;
+      const bool ours = hint.res_class != nullptr &&
+                        std::string(hint.res_class).rfind("QuorManager", 0) == 0;
+      if (hint.res_name != nullptr) XFree(hint.res_name);
+      if (hint.res_class != nullptr) XFree(hint.res_class);
+      if (!ours) return false;
+    }
+    return true;
   }
   void SetMonitors(const std::vector<std::vector<std::string>>& commands) {
     for (const auto& c : commands) ASSERT_EQ(server_.Run(c), 0);
@@ -227,19 +276,7 @@ TEST_F(GlimvaneRun, DirectoryGivenForPreviewStartsANormalInstance) {
 }
 
 TEST_F(GlimvaneRun, AnotherProgramsDesktopWindowTurnsOnTheIconViewFallback) {
-  // A file manager's opaque desktop window, as icon-drawing desktops make.
-  const Window icons = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 3840,
-                                           1200, 0, 0, 0);
-  std::string name = "desktop_window";
-  XClassHint hint{name.data(), name.data()};
-  XSetClassHint(display_, icons, &hint);
-  const Atom type = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
-  XChangeProperty(display_, icons, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
-                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
-  XMapWindow(display_, icons);
-  XLowerWindow(display_, icons);
-  XSync(display_, False);
-
+  const Window icons = ForeignDesktopWindow();
   Process& p = Start({"-m", "0"});
   const Window w = WaitForHost("QuorManager_0");
   ASSERT_NE(w, 0u);
@@ -250,15 +287,69 @@ TEST_F(GlimvaneRun, AnotherProgramsDesktopWindowTurnsOnTheIconViewFallback) {
            text.find("OldIcnRnd=1") != std::string::npos;
   })) << SettingsText();
   // Just above the other program's window.
-  EXPECT_TRUE(WaitFor([&] {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int n = 0;
-    XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &n);
-    std::vector<Window> order(children, children + n);
-    XFree(children);
-    const auto at = std::find(order.begin(), order.end(), icons);
-    return at != order.end() && at + 1 != order.end() && *(at + 1) == w;
-  }));
+  EXPECT_TRUE(WaitFor([&] { return JustAbove(w, icons); }));
+  EXPECT_EQ(p.Stop(), 0) << p.ErrorOutput();
+}
+
+// The other program restacks its desktop window over ours, or a window comes between the two:
+// ours goes back just above that desktop window, and no higher (a normal window above both
+// stays above ours). Instances of other monitors above the same window do not count.
+TEST_F(GlimvaneRun, IconViewWindowGoesBackAboveTheDesktopWindow) {
+  SetMonitors({{"xrandr", "--setmonitor", "A", "1920/508x1200/317+0+0", "screen"},
+               {"xrandr", "--setmonitor", "B", "1920/508x1200/317+1920+0", "none"}});
+  const Window icons = ForeignDesktopWindow();
+  Process& p = Start({"-m", "0"});
+  const Window w = WaitForHost("QuorManager_0");
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(WaitFor([&] { return JustAbove(w, icons); }));
+  const Window normal =
+      XCreateSimpleWindow(display_, DefaultRootWindow(display_), 100, 100, 300, 200, 0, 0, 0);
+  XMapRaised(display_, normal);
+  XSync(display_, False);
+
+  // The desktop window restacked just above ours.
+  XWindowChanges over{};
+  over.sibling = w;
+  over.stack_mode = Above;
+  XConfigureWindow(display_, icons, CWSibling | CWStackMode, &over);
+  XSync(display_, False);
+  EXPECT_TRUE(WaitFor([&] { return JustAbove(w, icons); })) << "after the desktop window rose";
+  EXPECT_TRUE(LowerThan(w, normal));
+
+  // Another window between the two.
+  const Window between =
+      XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 50, 50, 0, 0, 0);
+  XMapWindow(display_, between);
+  XWindowChanges in{};
+  in.sibling = icons;
+  in.stack_mode = Above;
+  XConfigureWindow(display_, between, CWSibling | CWStackMode, &in);
+  XSync(display_, False);
+  EXPECT_TRUE(WaitFor([&] { return JustAbove(w, icons); })) << "after a window came between";
+  EXPECT_TRUE(LowerThan(w, between));
+  EXPECT_TRUE(LowerThan(w, normal));
+
+  // The instance of the other monitor sits just above the same window as well: neither of the
+  // two moves again (no restacking back and forth).
+  Process& second = Start({"-m", "1"});
+  const Window w1 = WaitForHost("QuorManager_1");
+  ASSERT_NE(w1, 0u);
+  ASSERT_TRUE(WaitFor([&] { return JustAbove(w1, icons); }));
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
+  std::this_thread::sleep_for(1500ms);
+  int restacks = 0;
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == ConfigureNotify &&
+        (event.xconfigure.window == w || event.xconfigure.window == w1))
+      ++restacks;
+  }
+  EXPECT_EQ(restacks, 0);
+  EXPECT_TRUE(LowerThan(icons, w));
+  EXPECT_TRUE(LowerThan(w, between));
+  EXPECT_EQ(second.Stop(), 0) << second.ErrorOutput();
   EXPECT_EQ(p.Stop(), 0) << p.ErrorOutput();
 }
 
