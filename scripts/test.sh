@@ -15,7 +15,10 @@ echo "== asan build"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$JOBS"
 echo "== asan tests"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# intercept_tls_get_addr=0: GCC 12's sanitizer runtime can record a dynamic TLS block (the GL
+# driver's, in every test that draws) with garbage bounds, and its exit leak check then crashes;
+# glimvane sets the same default in its own sanitizer builds.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --preset asan -j "$JOBS" --timeout 600
 
 if grep -rqs 'LABELS.*threads' --include=CMakeLists.txt tests; then
