@@ -60,6 +60,7 @@ struct DesktopConnection::Impl {
   int randr_event_base = 0;
   uint32_t next_serial = 1;
   long root_mask = 0;
+  Atom stacking_atom = 0;  // _NET_CLIENT_LIST_STACKING
   // The order of the root's children may have changed since a host window last looked.
   bool stacking_changed = true;
 
@@ -74,7 +75,7 @@ struct DesktopConnection::Impl {
   std::vector<Window> StackingOrder() const {
     std::vector<Window> order;
     if (HasWindowManager()) {
-      for (unsigned long w : Property(root, A("_NET_CLIENT_LIST_STACKING"), XA_WINDOW)) {
+      for (unsigned long w : Property(root, stacking_atom, XA_WINDOW)) {
         order.push_back(static_cast<Window>(w));
       }
       return order;
@@ -242,6 +243,7 @@ std::unique_ptr<DesktopConnection> DesktopConnection::Open(const char* display_n
   impl->has_randr = XRRQueryExtension(display, &impl->randr_event_base, &error_base) != 0;
   // Monitor changes: Xvfb only sends the root's ConfigureNotify for them, real servers send
   // RandR notifications as well.
+  impl->stacking_atom = impl->A("_NET_CLIENT_LIST_STACKING");
   impl->SelectRootInput(StructureNotifyMask);
   if (impl->has_randr) XRRSelectInput(display, impl->root, RRScreenChangeNotifyMask);
   return std::unique_ptr<DesktopConnection>(new DesktopConnection(std::move(impl)));
@@ -501,8 +503,7 @@ void DesktopConnection::Dispatch(HostEventSink& sink) {
         if (event.xcirculate.event == c.root) c.stacking_changed = true;
         break;
       case PropertyNotify:
-        if (event.xproperty.window == c.root &&
-            event.xproperty.atom == c.A("_NET_CLIENT_LIST_STACKING")) {
+        if (event.xproperty.window == c.root && event.xproperty.atom == c.stacking_atom) {
           c.stacking_changed = true;
         }
         break;
