@@ -102,6 +102,23 @@ class GlimvaneRun : public ::testing::Test {
     XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
     return Box{x, y, a.width, a.height};
   }
+  // The window manager's stacking list, bottom to top.
+  std::vector<Window> Stacking() const {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Window> list;
+    XGetWindowProperty(display_, DefaultRootWindow(display_),
+                       XInternAtom(display_, "_NET_CLIENT_LIST_STACKING", False), 0, 1024, False,
+                       XA_WINDOW, &actual, &format, &n, &after, &data);
+    if (data != nullptr) {
+      const auto* items = reinterpret_cast<unsigned long*>(data);
+      list.assign(items, items + n);
+      XFree(data);
+    }
+    return list;
+  }
   std::string SettingsText() const {
     std::ifstream in(home_.File("config/Tessavo/Glimvane.ini"));
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -358,24 +375,8 @@ TEST_F(GlimvaneRun, IconViewWindowGoesBackAboveTheDesktopWindow) {
 TEST_F(GlimvaneRun, UnderAWindowManagerTheIconViewWindowGoesBackAboveTheDesktopWindow) {
   ASSERT_TRUE(server_.StartWindowManager());
   const Window icons = ForeignDesktopWindow();
-  const auto stacking = [&] {
-    Atom actual = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<Window> list;
-    XGetWindowProperty(display_, DefaultRootWindow(display_),
-                       XInternAtom(display_, "_NET_CLIENT_LIST_STACKING", False), 0, 1024, False,
-                       XA_WINDOW, &actual, &format, &n, &after, &data);
-    if (data != nullptr) {
-      const auto* items = reinterpret_cast<unsigned long*>(data);
-      list.assign(items, items + n);
-      XFree(data);
-    }
-    return list;
-  };
   const auto just_above = [&](Window w) {
-    const auto list = stacking();
+    const auto list = Stacking();
     const auto iu = std::find(list.begin(), list.end(), icons);
     return iu != list.end() && iu + 1 != list.end() && *(iu + 1) == w;
   };
@@ -386,7 +387,7 @@ TEST_F(GlimvaneRun, UnderAWindowManagerTheIconViewWindowGoesBackAboveTheDesktopW
   XRaiseWindow(display_, icons);
   XSync(display_, False);
   EXPECT_TRUE(WaitFor([&] {
-    const auto list = stacking();
+    const auto list = Stacking();
     const auto iu = std::find(list.begin(), list.end(), icons);
     const auto iw = std::find(list.begin(), list.end(), w);
     return iu != list.end() && iw != list.end() && iu > iw;
@@ -418,24 +419,8 @@ TEST_F(GlimvaneRun, UnderAWindowManagerItStaysBelowAndTheExitActivatesTheCompani
   XMapWindow(display_, other);
   XSync(display_, False);
 
-  auto stacking = [&] {
-    Atom actual = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<Window> list;
-    XGetWindowProperty(display_, DefaultRootWindow(display_),
-                       XInternAtom(display_, "_NET_CLIENT_LIST_STACKING", False), 0, 1024, False,
-                       XA_WINDOW, &actual, &format, &n, &after, &data);
-    if (data != nullptr) {
-      const auto* items = reinterpret_cast<unsigned long*>(data);
-      list.assign(items, items + n);
-      XFree(data);
-    }
-    return list;
-  };
   auto below = [&](Window a, Window b) {
-    const auto list = stacking();
+    const auto list = Stacking();
     const auto ia = std::find(list.begin(), list.end(), a);
     const auto ib = std::find(list.begin(), list.end(), b);
     return ia != list.end() && ib != list.end() && ia < ib;

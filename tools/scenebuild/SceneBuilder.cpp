@@ -111,42 +111,53 @@ void AddAudioFile(VQ_SlideShow_Light& show, const std::filesystem::path& audio) 
   show.audioFiles.push_back(VQ_SafePtr<VQ_AudioFile>(file));
 }
 
-std::vector<uint8_t> BuildDemoScene(const std::filesystem::path& picture,
-                                    const std::filesystem::path& music) {
+namespace {
+
+struct Stop {
+  float x, y, seconds;
+  unsigned zoomPercent;
+};
+
+// One slide that stays on `picture` (2560 x 1600) with `music`, the camera flying back and
+// forth along `stops` at `speed`.
+std::vector<uint8_t> BuildFlightScene(const std::filesystem::path& picture,
+                                      const std::filesystem::path& music,
+                                      std::initializer_list<Stop> stops, unsigned speed) {
   return WriteScene(Form::kCurrent, [&](VQ_SlideShow_Light& show) {
     if (!music.empty()) AddAudioFile(show, music);
     VQ_SlideContainer* slide = AddPictureSlide(show, u"Slide 0", picture);
     slide->mode = 1;  // one slide that stays
     VQM_Camera& camera = slide->content->camera;
     camera.mode = VQM_Camera::kPath;
-    // Stops in picture pixels of a 2560 x 1600 picture; the view is 80 % of the picture,
-    // divided by each stop's zoom.
-    AddCameraStop(camera, 1280.0f, 800.0f, 24.0f, 100);
-    AddCameraStop(camera, 1500.0f, 700.0f, 24.0f, 115);
-    AddCameraStop(camera, 1100.0f, 900.0f, 24.0f, 125);
+    for (const Stop& stop : stops)
+      AddCameraStop(camera, stop.x, stop.y, stop.seconds, stop.zoomPercent);
     camera.SetPathViewSize(2560, 1600);
-    camera.speed.value = 50;
+    camera.speed.value = speed;
     camera.speed.NotifyAll(nullptr);
   });
 }
 
+}  // namespace
+
+std::vector<uint8_t> BuildDemoScene(const std::filesystem::path& picture,
+                                    const std::filesystem::path& music) {
+  // The view is 80 % of the picture, divided by each stop's zoom.
+  return BuildFlightScene(picture, music,
+                          {{1280.0f, 800.0f, 24.0f, 100},
+                           {1500.0f, 700.0f, 24.0f, 115},
+                           {1100.0f, 900.0f, 24.0f, 125}},
+                          50);
+}
+
 std::vector<uint8_t> BuildSecondDemoScene(const std::filesystem::path& picture,
                                           const std::filesystem::path& music) {
-  return WriteScene(Form::kCurrent, [&](VQ_SlideShow_Light& show) {
-    if (!music.empty()) AddAudioFile(show, music);
-    VQ_SlideContainer* slide = AddPictureSlide(show, u"Slide 0", picture);
-    slide->mode = 1;  // one slide that stays
-    VQM_Camera& camera = slide->content->camera;
-    camera.mode = VQM_Camera::kPath;
-    // Picture pixels of a 2560 x 1600 picture whose drop lies near (1770, 960): a wide view
-    // left of it, a close view of the drop, a view above it.
-    AddCameraStop(camera, 1120.0f, 800.0f, 18.0f, 100);
-    AddCameraStop(camera, 1760.0f, 950.0f, 18.0f, 170);
-    AddCameraStop(camera, 1500.0f, 640.0f, 18.0f, 120);
-    camera.SetPathViewSize(2560, 1600);
-    camera.speed.value = 60;
-    camera.speed.NotifyAll(nullptr);
-  });
+  // The drop lies near (1770, 960): a wide view left of it, a close view of the drop, a view
+  // above it.
+  return BuildFlightScene(picture, music,
+                          {{1120.0f, 800.0f, 18.0f, 100},
+                           {1760.0f, 950.0f, 18.0f, 170},
+                           {1500.0f, 640.0f, 18.0f, 120}},
+                          60);
 }
 
 }  // namespace scenebuild
