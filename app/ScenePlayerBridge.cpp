@@ -2,16 +2,13 @@
 
 #include <QCoreApplication>
 
-#include <vector>
-
 #include "app/BQApplication.h"
-#include "app/CommandLine.h"
 #include "app/DesktopHost.h"
 #include "app/Log.h"
-#include "platform/audio/AudioDevice.h"
 #include "host/player/PlayerMusic.h"
 #include "host/player/ScenePlayer.h"
 #include "host/player/SlideShowSource.h"
+#include "platform/audio/AudioDevice.h"
 
 namespace {
 
@@ -38,11 +35,6 @@ player::PlayerHost HostParams(platform::HostWindow& host, int monitor_index) {
 }
 
 }  // namespace
-
-bool WantsScenePreview(int argc, char** argv) {
-  const std::vector<std::string> args(argv, argv + argc);
-  return IsPreviewPath(ParseCommandLine(args).scene);
-}
 
 ScenePlayerBridge::ScenePlayerBridge() {
   music_ = std::make_unique<player::PlayerMusic>();

@@ -40,6 +40,3 @@ class ScenePlayerBridge final : public ScenePlayerPort {
   std::unique_ptr<player::ScenePlayer> player_;
   bool quitHooked_ = false;
 };
-
-// Whether the command line asks for a scene ("-f PATH" naming a regular file).
-bool WantsScenePreview(int argc, char** argv);

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "host/render/VQ_Quads.h"
-#include "host/sound/SoundClasses.h"
 #include "host/render/ZQK_RenderContext.h"
+#include "host/sound/SoundClasses.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/slides/SceneLoader.h"
 #include "scene/slides/VQ_SlideContainer.h"
