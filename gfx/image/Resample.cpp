@@ -40,15 +40,17 @@ std::vector<Taps> TriangleTaps(uint32_t in, uint32_t out) {
     t.first = uint32_t(first);
     t.weights.resize(w.size());
     if (total <= 0) total = 1;  // never with a radius of 1 or more: a centre is always near
-    // Rounded weights, the rounding error given to the largest so that they sum exactly.
-    int32_t sum = 0;
-    size_t largest = 0;
+    // Each weight is the step of the rounded running sum: never negative, and together
+    // exactly 1 << kWeightBits however many taps a strong reduction has.
+    double running = 0;
+    int32_t before = 0;
     for (size_t i = 0; i < w.size(); ++i) {
-      t.weights[i] = int32_t(std::lround(w[i] / total * (1 << kWeightBits)));
-      sum += t.weights[i];
-      if (t.weights[i] > t.weights[largest]) largest = i;
+      running += w[i] / total;
+      const int32_t upto = int32_t(std::lround(running * (1 << kWeightBits)));
+      t.weights[i] = upto - before;
+      before = upto;
     }
-    t.weights[largest] += (1 << kWeightBits) - sum;
+    t.weights.back() += (1 << kWeightBits) - before;  // what the last rounding left over
     // Drop zero weights at both ends.
     size_t begin = 0, end = t.weights.size();
     while (begin + 1 < end && t.weights[begin] == 0) ++begin;

@@ -53,6 +53,8 @@ TEST(Resample, TriangleAgreesWithAFloatingPointFilter) {
       {37, 1, 64, 4},        // a single row
       {7, 5, 1, 1},          // everything into one pixel
       {64, 64, 64, 32},      // only one direction changes
+      {16384, 1, 1, 1},      // thousands of taps, most weights below one step
+      {20000, 1, 2, 1},
   };
   for (const Case& c : cases) {
     const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + " -> " +
