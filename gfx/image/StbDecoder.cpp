@@ -4,7 +4,9 @@
 // stores its GIF frames already split). HDR pixels come tone-mapped to 8 bits.
 #include <stb_image.h>
 
+#include <algorithm>
 #include <climits>
+#include <optional>
 #include <cstring>
 
 #include "gfx/image/PictureDecoder.h"
@@ -18,9 +20,59 @@ uint32_t Le(std::span<const uint8_t> b, size_t at, int n) {
   return v;
 }
 
-// The library reads missing pixel data of an uncompressed BMP or TGA as zeros; such a file is
-// truncated, and we refuse it. Returns the reason, or nothing when the pixels are all there.
+// A binary PNM header (P5 grey, P6 colour) read as the library reads it: width, height and
+// maximum value, each after blanks and '#' comments, the pixels right after the one character
+// that ends the maximum value.
+struct PnmHeader {
+  uint64_t width = 0, height = 0, maxval = 0, channels = 0, pixels_at = 0;
+};
+
+std::optional<PnmHeader> ReadPnmHeader(std::span<const uint8_t> b) {
+  if (b.size() < 2 || b[0] != 'P' || (b[1] != '5' && b[1] != '6')) return std::nullopt;
+  PnmHeader h;
+  h.channels = b[1] == '6' ? 3 : 1;
+  size_t at = 2;
+  const auto blank = [](uint8_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  };
+  const auto skip = [&] {
+    for (;;) {
+      while (at < b.size() && blank(b[at])) ++at;
+      if (at >= b.size() || b[at] != '#') return;
+      while (at < b.size() && b[at] != '\n' && b[at] != '\r') ++at;
+    }
+  };
+  // Digits past 2^24 only make the number larger than any picture may be, so it stops there
+  // (and the product of the three below stays far from overflowing).
+  const auto number = [&] {
+    uint64_t v = 0;
+    for (; at < b.size() && b[at] >= '0' && b[at] <= '9'; ++at)
+      v = std::min<uint64_t>(v * 10 + (b[at] - '0'), uint64_t(1) << 24);
+    return v;
+  };
+  skip();
+  h.width = number();
+  skip();
+  h.height = number();
+  skip();
+  h.maxval = number();
+  h.pixels_at = at + 1;
+  return h;
+}
+
+// The library reads missing pixel data of an uncompressed BMP, TGA or PNM as zeros (or leaves
+// it unwritten); such a file is truncated, and we refuse it. Its 16-bit PNM path reads past the
+// end of its own buffer, so those files are refused too. Returns the reason, or nothing when
+// the pixels are all there.
 std::string MissingPixels(std::span<const uint8_t> b, PictureFile file) {
+  if (const std::optional<PnmHeader> h = ReadPnmHeader(b)) {
+    if (h->maxval > 255) return "16-bit pictures are not supported";
+    const uint64_t need = h->pixels_at + h->width * h->height * h->channels;
+    if (need > b.size())
+      return "pixel data truncated: expected " + std::to_string(need) + " bytes but got " +
+             std::to_string(b.size());
+    return {};
+  }
   if (file == PictureFile::Bmp && b.size() >= 34) {
     const uint64_t offset = Le(b, 10, 4), header = Le(b, 14, 4);
     if (header < 40) return {};  // old OS/2 headers: left to the library

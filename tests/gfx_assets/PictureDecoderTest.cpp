@@ -164,6 +164,10 @@ std::vector<uint8_t> DdsHeader(uint32_t width, uint32_t height, uint32_t fourcc,
   return b;
 }
 
+std::vector<uint8_t> Bytes(const std::string& text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
 std::vector<uint8_t> Truncated(std::vector<uint8_t> v, size_t n) {
   v.resize(std::min(n, v.size()));
   return v;
@@ -225,7 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"bmp_no_pixels", Bmp(16, 16), "BMP: "},
         BadCase{"gif_garbage", {'G', 'I', 'F', '8', '9', 'a', 1, 2, 3}, "GIF: "},
         BadCase{"psd", {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0}, "unsupported picture type"},
-        BadCase{"random", {0x13, 0x37, 0x00, 0x42}, "TGA: "}),
+        BadCase{"random", {0x13, 0x37, 0x00, 0x42}, "TGA: "},
+        BadCase{"pnm_no_pixels", Bytes("P6\n# made by hand\n4 3\n255\n012345"),
+                "PNM: pixel data truncated: expected 62 bytes but got 32"},
+        // The decoder's 16-bit path reads past its own buffer.
+        BadCase{"pnm_16_bit", Bytes("P6\n2 2\n65535\n" + std::string(24, '\x7f')),
+                "PNM: 16-bit pictures are not supported"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The photos through a second, independent decoder (stb_image reads PNG and JPEG too): PNG must
