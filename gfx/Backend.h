@@ -50,6 +50,9 @@ class Backend {
   virtual void UploadLevel(Texture& texture, uint32_t level, const Rect& rect) = 0;
   // Copies what the device holds for a level into its shadow (the texture's mutex is held).
   virtual void ReadLevel(Texture& texture, uint32_t level) = 0;
+  // Whether the device keeps a level's pixels exactly, so that ReadLevel gives them back and
+  // the shadow may be dropped between locks. The recording backend keeps none.
+  virtual bool KeepsLevels(const Texture&) const { return false; }
   virtual std::unique_ptr<NativeObject> CreateBuffer(Buffer& buffer) = 0;
   virtual void UploadBuffer(Buffer& buffer, uint32_t offset, uint32_t size) = 0;
   virtual std::unique_ptr<NativeObject> CreateShader(Shader& shader) = 0;

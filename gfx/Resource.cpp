@@ -142,6 +142,7 @@ void Texture::RefreshShadowLocked(uint32_t level) {
   Level& l = levels_[level];
   if (!l.deviceNewer) return;
   l.deviceNewer = false;
+  l.shadow.resize(static_cast<size_t>(l.pitch) * l.rows);  // back after a drop
   Core().GetBackend().ReadLevel(*this, level);
 }
 
@@ -200,6 +201,17 @@ Result Texture::UnlockRect(uint32_t level) {
     l.lockWrites = false;
     l.dirty = Rect{};
     UploadLocked(level, r);
+    // A managed picture written whole (a texture being filled) lives on the device from now
+    // on: its copy here goes, and a later lock reads it back. Half of a scene's picture
+    // memory is saved; textures locked again and again (dynamic ones, partial updates) keep
+    // theirs.
+    const bool whole = r.left == 0 && r.top == 0 && r.right == static_cast<int32_t>(l.width) &&
+                       r.bottom == static_cast<int32_t>(l.height);
+    if (whole && GetPool() == Pool::Managed && (GetUsage() & kUsageDynamic) == 0 &&
+        Core().GetBackend().KeepsLevels(*this)) {
+      l.shadow = std::vector<uint8_t>();
+      l.deviceNewer = true;
+    }
   }
   return Result::Ok;
 }

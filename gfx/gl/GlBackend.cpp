@@ -497,6 +497,11 @@ class GlBackend final : public Backend {
     glBindTexture(GL_TEXTURE_2D, 0);
   }
 
+  bool KeepsLevels(const Texture& tex) const override {
+    const auto* g = static_cast<const GlTexture*>(tex.Native());
+    return g != nullptr && !g->format.depth && !g->decoded;
+  }
+
   void ReadLevel(Texture& tex, uint32_t level) override {
     auto* g = static_cast<GlTexture*>(tex.Native());
     if (!g || g->format.depth || g->decoded) return;

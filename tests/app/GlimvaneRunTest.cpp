@@ -384,6 +384,8 @@ TEST_F(GlimvaneRun, UnderAWindowManagerTheIconViewWindowGoesBackAboveTheDesktopW
   const Window w = WaitForHost("QuorManager_0");
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(WaitFor([&] { return just_above(w); }, 10s));
+  // Stopped while the other window is raised, so that the raise is seen before ours undoes it.
+  p.Signal(SIGSTOP);
   XRaiseWindow(display_, icons);
   XSync(display_, False);
   EXPECT_TRUE(WaitFor([&] {
@@ -391,7 +393,8 @@ TEST_F(GlimvaneRun, UnderAWindowManagerTheIconViewWindowGoesBackAboveTheDesktopW
     const auto iu = std::find(list.begin(), list.end(), icons);
     const auto iw = std::find(list.begin(), list.end(), w);
     return iu != list.end() && iw != list.end() && iu > iw;
-  }, 2s)) << "the window manager did not raise the other program's window";
+  }, 5s)) << "the window manager did not raise the other program's window";
+  p.Signal(SIGCONT);
   EXPECT_TRUE(WaitFor([&] { return just_above(w); }, 10s));
   EXPECT_EQ(p.Stop(), 0) << p.ErrorOutput();
 }

@@ -123,6 +123,54 @@ TEST_F(GlTexture, CompressedLevelsUploadAndKeepTheirBlocks) {
   }
 }
 
+// A managed picture written whole lives on the device alone (its copy here is dropped, half of
+// a scene's picture memory); a later lock reads it back exactly. Partial writes, dynamic
+// textures and the default pool keep their copy.
+TEST_F(GlTexture, ManagedPicturesWrittenWholeLiveOnTheDevice) {
+  struct Case {
+    const char* name;
+    Format format;
+    uint32_t usage;
+    Pool pool;
+    bool partial;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"A8R8G8B8", Format::A8R8G8B8, 0, Pool::Managed, false, true},
+      {"X8R8G8B8", Format::X8R8G8B8, 0, Pool::Managed, false, true},
+      {"DXT1", Format::Dxt1, 0, Pool::Managed, false, true},
+      {"a part written", Format::A8R8G8B8, 0, Pool::Managed, true, false},
+      {"dynamic", Format::A8R8G8B8, kUsageDynamic, Pool::Default, false, false},
+      {"default pool", Format::A8R8G8B8, 0, Pool::Default, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeDevice(8, 8);
+    Ptr<Texture> t = Dev().CreateTexture(8, 8, 2, c.usage, c.format, c.pool);
+    ASSERT_TRUE(t);
+    const Texture::Level& level = t->LevelData(0);
+    const size_t size = level.shadow.size();
+    std::vector<uint8_t> pattern(size);
+    for (size_t i = 0; i < size; ++i) pattern[i] = uint8_t(i * 37 + 11);
+    if (c.format == Format::X8R8G8B8)
+      for (size_t i = 3; i < size; i += 4) pattern[i] = 0xFF;  // reads back as 1
+    if (c.format == Format::Dxt1)  // colour 0 above colour 1: every block has four colours
+      for (size_t i = 0; i < size; i += 8) pattern[i + 1] = 0xFF, pattern[i + 3] = 0x00;
+    LockedRect lr;
+    const Rect corner{0, 0, 4, 4};
+    ASSERT_EQ(t->LockRect(0, &lr, c.partial ? &corner : nullptr, 0), Result::Ok);
+    std::memcpy(lr.bits, pattern.data(), c.partial ? 4 * 4 : size);
+    t->UnlockRect(0);
+    EXPECT_EQ(level.shadow.empty(), c.dropped);
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, kLockReadOnly), Result::Ok);
+    if (!c.partial) {
+      EXPECT_EQ(std::memcmp(lr.bits, pattern.data(), size), 0);
+    }
+    t->UnlockRect(0);
+    EXPECT_EQ(level.shadow.size(), size);
+  }
+}
+
 // A lock after the device wrote a level returns what the device wrote: render targets after
 // draws, and managed levels filled by a device copy.
 TEST_F(GlTexture, LocksSeeWhatTheDeviceWrote) {
