@@ -80,14 +80,20 @@ struct DesktopConnection::Impl {
       }
       return order;
     }
+    return Children(root);
+  }
+
+  // The children of `parent`, bottom to top (none when it is gone).
+  std::vector<Window> Children(Window parent) const {
+    std::vector<Window> list;
     Window root_return = 0, parent_return = 0;
     Window* children = nullptr;
     unsigned int n = 0;
     ErrorTrap trap(display);
-    const Status ok = XQueryTree(display, root, &root_return, &parent_return, &children, &n);
-    if (!trap.Failed() && ok != 0 && children != nullptr) order.assign(children, children + n);
+    const Status ok = XQueryTree(display, parent, &root_return, &parent_return, &children, &n);
+    if (!trap.Failed() && ok != 0 && children != nullptr) list.assign(children, children + n);
     if (children != nullptr) XFree(children);
-    return order;
+    return list;
   }
 
   Atom A(const char* name) const { return XInternAtom(display, name, False); }
@@ -139,17 +145,6 @@ struct DesktopConnection::Impl {
     for (unsigned long w : Property(root, A("_NET_CLIENT_LIST"), XA_WINDOW)) {
       clients.push_back(static_cast<Window>(w));
     }
-    auto children_of = [&](Window parent) {
-      std::vector<Window> list;
-      Window root_return = 0, parent_return = 0;
-      Window* children = nullptr;
-      unsigned int n = 0;
-      ErrorTrap trap(display);
-      const Status ok = XQueryTree(display, parent, &root_return, &parent_return, &children, &n);
-      if (!trap.Failed() && ok != 0 && children != nullptr) list.assign(children, children + n);
-      if (children != nullptr) XFree(children);
-      return list;
-    };
     const size_t managed = clients.size();
     auto add = [&](Window w) {
       if (std::find(clients.begin(), clients.begin() + static_cast<long>(managed), w) ==
@@ -157,9 +152,9 @@ struct DesktopConnection::Impl {
         clients.push_back(w);
       }
     };
-    for (Window top : children_of(root)) {
+    for (Window top : Children(root)) {
       add(top);
-      for (Window inner : children_of(top)) add(inner);
+      for (Window inner : Children(top)) add(inner);
     }
     return clients;
   }

@@ -29,8 +29,10 @@ class Process {
   std::optional<int> Wait(std::chrono::milliseconds timeout);
   bool Running();
   void Signal(int signal);
-  // SIGTERM, then SIGKILL after `grace`.
-  std::optional<int> Stop(std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
+  // SIGTERM, then SIGKILL after `grace`. The default is long: a sanitizer build that draws
+  // takes seconds to end on a loaded machine (its exit leak check scans the GL driver's heap),
+  // and only a hang should be killed.
+  std::optional<int> Stop(std::chrono::milliseconds grace = std::chrono::milliseconds(20000));
   // The last `max_bytes` the child wrote to stderr so far (empty with GLIMVANE_TEST_VERBOSE,
   // which leaves stderr on the terminal).
   std::string ErrorOutput(size_t max_bytes = 16384) const;
