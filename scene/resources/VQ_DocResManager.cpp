@@ -352,12 +352,22 @@ VQ_TextureSet& VQ_DocResManager::GetTextures(const VQ_FileLink3& link) {
   return set;
 }
 
-std::vector<VQ_TextureSet> VQ_DocResManager::GetTextureSets(
-    const std::vector<VQ_ImageFileLink>& links) {
+namespace {
+
+// One set per link, in order, from `get`.
+template <typename Get>
+std::vector<VQ_TextureSet> SetsOf(const std::vector<VQ_ImageFileLink>& links, Get get) {
   std::vector<VQ_TextureSet> sets;
   sets.reserve(links.size());
-  for (const VQ_ImageFileLink& link : links) sets.push_back(GetTextures(link));
+  for (const VQ_ImageFileLink& link : links) sets.push_back(get(link));
   return sets;
+}
+
+}  // namespace
+
+std::vector<VQ_TextureSet> VQ_DocResManager::GetTextureSets(
+    const std::vector<VQ_ImageFileLink>& links) {
+  return SetsOf(links, [this](const VQ_ImageFileLink& link) { return GetTextures(link); });
 }
 
 VQ_TextureSet& VQ_DocResManager::GetResourceTextures(const VQ_FileLink3& link) {
@@ -399,10 +409,8 @@ VQ_TextureSet& VQ_DocResManager::GetResourceTextures(const VQ_FileLink3& link) {
 
 std::vector<VQ_TextureSet> VQ_DocResManager::GetResourceTextureSets(
     const std::vector<VQ_ImageFileLink>& links) {
-  std::vector<VQ_TextureSet> sets;
-  sets.reserve(links.size());
-  for (const VQ_ImageFileLink& link : links) sets.push_back(GetResourceTextures(link));
-  return sets;
+  return SetsOf(links,
+                [this](const VQ_ImageFileLink& link) { return GetResourceTextures(link); });
 }
 
 VQ_ResourceItem* VQ_DocResManager::GetResourceItems(const VQ_FileLink3& link) {
