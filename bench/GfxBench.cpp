@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "gfx/Device.h"
@@ -21,16 +22,23 @@ struct Vertex {
   float u, v;
 };
 
-void FullScreenQuad(benchmark::State& state) {
+// A GL device on a headless context with a back buffer of w x h; null (the benchmark skipped)
+// where there is no GL.
+std::unique_ptr<Device> HeadlessDevice(benchmark::State& state, uint32_t w, uint32_t h) {
   auto context = gl::GlContext::CreateHeadless();
   if (!context) {
     state.SkipWithError("no headless GL context");
-    return;
+    return nullptr;
   }
   PresentParams p;
-  p.backBufferWidth = 1920;
-  p.backBufferHeight = 1080;
-  auto dev = gl::CreateDevice(context, p);
+  p.backBufferWidth = w;
+  p.backBufferHeight = h;
+  return gl::CreateDevice(context, p);
+}
+
+void FullScreenQuad(benchmark::State& state) {
+  std::unique_ptr<Device> dev = HeadlessDevice(state, 1920, 1080);
+  if (!dev) return;
   Ptr<Texture> tex = dev->CreateTexture(2048, 2048, 1, 0, Format::A8R8G8B8, Pool::Managed);
   LockedRect lr;
   tex->LockRect(0, &lr, nullptr, 0);
@@ -60,15 +68,8 @@ BENCHMARK(FullScreenQuad)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRea
 
 // The same frame without the quad: what clearing and presenting alone cost.
 void ClearOnlyFrame(benchmark::State& state) {
-  auto context = gl::GlContext::CreateHeadless();
-  if (!context) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
-  PresentParams p;
-  p.backBufferWidth = 1920;
-  p.backBufferHeight = 1080;
-  auto dev = gl::CreateDevice(context, p);
+  std::unique_ptr<Device> dev = HeadlessDevice(state, 1920, 1080);
+  if (!dev) return;
   for (auto _ : state) {
     dev->BeginScene();
     dev->Clear(0, nullptr, kClearTarget, 0xFF000000, 1, 0);
@@ -104,15 +105,8 @@ BENCHMARK(NullDrawOverhead);
 // The same sequence on the GL backend into a small target: the layer's CPU cost per draw
 // including GL state and program lookup (llvmpipe's rasterising is small at 64x64).
 void GlDrawOverhead(benchmark::State& state) {
-  auto context = gl::GlContext::CreateHeadless();
-  if (!context) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
-  PresentParams p;
-  p.backBufferWidth = 64;
-  p.backBufferHeight = 64;
-  auto dev = gl::CreateDevice(context, p);
+  std::unique_ptr<Device> dev = HeadlessDevice(state, 64, 64);
+  if (!dev) return;
   Ptr<Texture> tex = dev->CreateTexture(64, 64, 1, 0, Format::A8R8G8B8, Pool::Managed);
   const Vertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {4, 0, 0, 1, 0xFFFFFFFF, 1, 0},
                           {0, 4, 0, 1, 0xFFFFFFFF, 0, 1}, {4, 4, 0, 1, 0xFFFFFFFF, 1, 1}};

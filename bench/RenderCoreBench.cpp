@@ -16,6 +16,7 @@
 #include "host/render/ZQK_BlurSurface.h"
 #include "host/render/ZQK_RenderContext.h"
 #include "scene/resources/ResourceDevice.h"
+#include "tests/render/QuadLight.h"
 
 namespace {
 
@@ -42,40 +43,8 @@ void main() { gv_FragColor = Taps(gv_Tex[0].xy, vec2(0.0, 1.0 / TexH)); }
 """; } }
 )";
 
-VQ_TexQuad FullQuad(float w, float h) {
-  VQ_TexQuad q;
-  const float xy[4][2] = {{0, h}, {0, 0}, {w, h}, {w, 0}};
-  for (int i = 0; i < 4; ++i) {
-    q.corners[i].x = xy[i][0];
-    q.corners[i].y = xy[i][1];
-  }
-  return q;
-}
-
-class QuadLight {
- public:
-  explicit QuadLight(gfx::Device& d) : device_(d) {}
-  void BeginTarget(int w, int h, int) {
-    quad_.SetTexture(VQ_Texture(), FullQuad(static_cast<float>(w), static_cast<float>(h)));
-  }
-  void EndTarget() {}
-  const VQ_ScreenQuad& GetScreenQuad() const { return quad_; }
-  void DrawWithEffect(const VQ_ScreenQuad& quad, const VQ_Effect& effect) {
-    uint32_t passes = 0;
-    effect->Begin(&passes, 0);
-    for (uint32_t p = 0; p < passes; ++p) {
-      effect->BeginPass(p);
-      quad.vertices.Bind(device_);
-      device_.DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
-      effect->EndPass();
-    }
-    effect->End();
-  }
-
- private:
-  gfx::Device& device_;
-  VQ_ScreenQuad quad_;
-};
+using test::FullQuad;
+using test::QuadLight;
 
 struct Gl {
   std::shared_ptr<gfx::gl::GlContext> context;

@@ -522,14 +522,20 @@ VQ_ImageFileLink VQ_DocResManager::MakeMultiFrameImageLink(
 
 // ---- device loss ----
 
+namespace {
+
+// A copy of the registry's objects: an object may leave it while being told.
+std::vector<ZQK_LosableObj*> Snapshot(const std::map<ZQK_LosableKey, ZQK_LosableObj*>& losables) {
+  std::vector<ZQK_LosableObj*> objects;
+  objects.reserve(losables.size());
+  for (const auto& [key, object] : losables) objects.push_back(object);
+  return objects;
+}
+
+}  // namespace
+
 void VQ_DocResManager::OnLostDevice() {
-  // Copy the registry: an object may leave it while being told.
-  const std::vector<ZQK_LosableObj*> objects = [&] {
-    std::vector<ZQK_LosableObj*> v;
-    for (const auto& [key, object] : losables) v.push_back(object);
-    return v;
-  }();
-  for (ZQK_LosableObj* object : objects) {
+  for (ZQK_LosableObj* object : Snapshot(losables)) {
     if (object != nullptr) object->OnLostDevice();
   }
   if (!tables_) return;
@@ -543,12 +549,7 @@ void VQ_DocResManager::OnLostDevice() {
 }
 
 void VQ_DocResManager::OnResetDevice() {
-  const std::vector<ZQK_LosableObj*> objects = [&] {
-    std::vector<ZQK_LosableObj*> v;
-    for (const auto& [key, object] : losables) v.push_back(object);
-    return v;
-  }();
-  for (ZQK_LosableObj* object : objects) {
+  for (ZQK_LosableObj* object : Snapshot(losables)) {
     if (object != nullptr) object->OnResetDevice();
   }
   for (auto& [link, effect] : tables_->effects) {

@@ -12,6 +12,7 @@
 #include "host/render/ZQK_BlurSurface.h"
 #include "host/render/ZQK_RenderContext.h"
 #include "scene/resources/VQ_DocResManager.h"
+#include "tests/render/QuadLight.h"
 #include "tests/support/GlTest.h"
 
 namespace {
@@ -37,39 +38,7 @@ void main() { gv_FragColor = Taps(gv_Tex[0].xy, vec2(0.0, 1.0 / TexH)); }
 """; } }
 )";
 
-// Stands in for the 2D light: its full-screen quad covers the target it was told of, and it
-// draws that quad through every pass of the effect.
-class QuadLight {
- public:
-  explicit QuadLight(gfx::Device& d) : device_(d) {}
-  void BeginTarget(int w, int h, int) {
-    VQ_TexQuad q;
-    const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
-    const float xy[4][2] = {{0, fh}, {0, 0}, {fw, fh}, {fw, 0}};
-    for (int i = 0; i < 4; ++i) {
-      q.corners[i].x = xy[i][0];
-      q.corners[i].y = xy[i][1];
-    }
-    quad_.SetTexture(VQ_Texture(), q);
-  }
-  void EndTarget() {}
-  const VQ_ScreenQuad& GetScreenQuad() const { return quad_; }
-  void DrawWithEffect(const VQ_ScreenQuad& quad, const VQ_Effect& effect) {
-    uint32_t passes = 0;
-    effect->Begin(&passes, 0);
-    for (uint32_t p = 0; p < passes; ++p) {
-      effect->BeginPass(p);
-      quad.vertices.Bind(device_);
-      device_.DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
-      effect->EndPass();
-    }
-    effect->End();
-  }
-
- private:
-  gfx::Device& device_;
-  VQ_ScreenQuad quad_;
-};
+using test::QuadLight;
 
 class BlurGl : public test::GlTest {
  protected:
