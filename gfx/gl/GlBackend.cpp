@@ -548,6 +548,15 @@ class GlBackend final : public Backend {
     auto tag = std::make_unique<GlShaderTag>();
     tag->backend = this;
     tag->serial = shader.Serial();
+    // Built once now, for the layout effects mostly draw with (XYZ|TEX1, no lighting), so code
+    // that does not compile or link is known when it is created (its error set, logged) rather
+    // than at its first draw. The program stays in this context's cache.
+    ThreadGl& t = Ctx();
+    ContextState probe;
+    probe.SetDefaults(false);
+    probe.renderStates[static_cast<uint32_t>(RenderState::Lighting)] = 0;
+    probe.shader = &shader;
+    GetProgram(t, probe, MakeProgramKey(probe, DecodeFvf(kFvfXyz | kFvfTex1)));
     return tag;
   }
 
