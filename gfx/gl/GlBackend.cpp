@@ -797,6 +797,8 @@ class GlBackend final : public Backend {
     auto it = t.programs.find(bytes);
     if (it != t.programs.end()) return it->second.ok ? &it->second : nullptr;
     Program& p = t.programs[bytes];
+    // Code that failed to build once (at its creation) is not built, nor reported, again.
+    if (s.shader && !s.shader->Error().empty()) return nullptr;
     const std::string vsrc = VertexSource(key, s.shader ? s.shader->Source().vertex : "");
     const std::string fsrc = FragmentSource(key, s.shader ? s.shader->Source().fragment : "");
     std::string error;
