@@ -257,6 +257,8 @@ std::string FixedFragmentMain(const ProgramKey& k) {
         (st.hasTexture || !ReadsTexture(st.alphaArg0, st.alphaArg1, st.alphaArg2, st.alphaOp)))
       alpha = "clamp((" + Op(st.alphaOp, Arg(st.alphaArg0), Arg(st.alphaArg1), Arg(st.alphaArg2)) +
               ").a, 0.0, 1.0)";
+    // DOTPRODUCT3 writes its result to all four channels: the stage's alpha op is ignored.
+    if (op == TextureOp::DotProduct3 && color != "cur.rgb") alpha = "(" + color + ").r";
     if (lumPending) color = "(" + color + ") * lum";
     s += std::string("  ") + (st.resultTemp ? "tmp" : "cur") + " = vec4(" + color + ", " + alpha +
          ");\n";
@@ -346,7 +348,8 @@ ProgramKey MakeProgramKey(const ContextState& s, const FvfLayout& l) {
     st.texSet = static_cast<uint8_t>((tci & 0xFFFF) < 8 ? (tci & 0xFFFF) : 7);
     st.texGen = static_cast<uint8_t>((tci >> 16) & 3);
     const uint32_t ttf = s.Tss(i, TextureStageState::TextureTransformFlags);
-    st.ttfCount = static_cast<uint8_t>((ttf & 0xFF) <= 4 ? (ttf & 0xFF) : 0);
+    // Pre-transformed vertices skip the vertex stage, the texture matrix included.
+    st.ttfCount = static_cast<uint8_t>((ttf & 0xFF) <= 4 && !l.rhw ? (ttf & 0xFF) : 0);
     st.projected = st.ttfCount != 0 && (ttf & kTtfProjected) != 0;
     st.hasTexture = s.textures[i] != nullptr;
     ++count;

@@ -14,6 +14,10 @@ struct RhwColorTexVertex {  // 0x144
   uint32_t color;
   float u, v;
 };
+struct RhwTexVertex {  // 0x104
+  float x, y, z, rhw;
+  float u, v;
+};
 struct ColorVertex {  // 0x42
   float x, y, z;
   uint32_t color;
@@ -39,6 +43,13 @@ struct Tex2Vertex {  // 0x202
 };
 struct PositionVertex {  // 0x2
   float x, y, z;
+};
+struct NormalVertex {  // 0x12
+  float x, y, z, nx, ny, nz;
+};
+struct NormalColorVertex {  // 0x52
+  float x, y, z, nx, ny, nz;
+  uint32_t color;
 };
 
 }  // namespace gfx
