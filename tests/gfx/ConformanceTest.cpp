@@ -200,6 +200,71 @@ TEST_F(Conformance, ArgumentModifiers) {
   ExpectCentre("dp3_alpha_test", 0x00808080, 4);
 }
 
+TEST_F(Conformance, TempRegister) {
+  // tssargtemp_test: stage 1 writes TFACTOR to TEMP, stage 2 adds TEMP to CURRENT.
+  const ColorVertex quad[4] = {{-1, -1, 0.1f, 0x00ff0000},
+                               {-1, 1, 0.1f, 0x00ff0000},
+                               {1, -1, 0.1f, 0x00ff0000},
+                               {1, 1, 0.1f, 0x00ff0000}};
+  ClearAll(0xff000000);
+  ColorStage(0, TextureOp::SelectArg1, kTaDiffuse, kTaCurrent);
+  ColorStage(1, TextureOp::SelectArg1, kTaTFactor, kTaCurrent);
+  Stage(1, TextureStageState::ResultArg, kTaTemp);
+  ColorStage(2, TextureOp::Add, kTaCurrent, kTaTemp);
+  Stage(3, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Disable));
+  Rs(RenderState::TextureFactor, 0x0000ff00);
+  Rs(RenderState::Lighting, 0);
+  Strip(0x42, quad);
+  ExpectCentre("tssargtemp_test", 0x00ffff00, 0);
+}
+
+TEST_F(Conformance, TexCoordIndex) {
+  // test_texcoordindex: two 2x2 textures read through swapped and third coordinate sets, and
+  // through stage 1's texture matrix.
+  auto tex2x2 = [&](std::array<Color, 4> c) {
+    Ptr<Texture> t = Dev().CreateTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed);
+    LockedRect lr;
+    EXPECT_EQ(t->LockRect(0, &lr, nullptr, kLockDiscard), Result::Ok);
+    for (int i = 0; i < 4; ++i)
+      std::memcpy(static_cast<uint8_t*>(lr.bits) + (i / 2) * lr.pitch + (i % 2) * 4, &c[i], 4);
+    t->UnlockRect(0);
+    return t;
+  };
+  Ptr<Texture> t1 = tex2x2({0xff000000, 0xff00ff00, 0xff0000ff, 0xff00ffff});
+  Ptr<Texture> t2 = tex2x2({0xff000000, 0xff0000ff, 0xffff0000, 0xffff00ff});
+  struct Tex3Vertex {  // 0x302
+    float x, y, z, u0, v0, u1, v1, u2, v2;
+  };
+  const Tex3Vertex quad[4] = {{-1, -1, 0, 0, 1, 0, 0, 1, 1},
+                              {-1, 1, 0, 0, 0, 0, 1, 1, 0},
+                              {1, -1, 0, 1, 1, 1, 0, 0, 1},
+                              {1, 1, 0, 1, 0, 1, 1, 0, 0}};
+  Dev().SetTexture(0, t1.Get());
+  Dev().SetTexture(1, t2.Get());
+  Rs(RenderState::Lighting, 0);
+  ColorStage(0, TextureOp::SelectArg1, kTaTexture, kTaCurrent);
+  ColorStage(1, TextureOp::Add, kTaTexture, kTaCurrent);
+  Stage(2, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Disable));
+  Stage(0, TextureStageState::TexCoordIndex, 1);
+  Stage(1, TextureStageState::TexCoordIndex, 0);
+  auto row = [&](const char* name, std::array<Color, 4> rgb) {
+    ClearAll(0xffffff00);
+    Strip(0x302, quad);
+    const Probe p[] = {
+        {160, 120, rgb[0]}, {480, 120, rgb[1]}, {160, 360, rgb[2]}, {480, 360, rgb[3]}};
+    ExpectProbes(name, p, 2);
+  };
+  row("test_texcoordindex swapped sets", {0x000000ff, 0x0000ffff, 0x00ff0000, 0x00ffffff});
+  Stage(1, TextureStageState::TextureTransformFlags, kTtfCount2);
+  base::Matrix m;
+  m.m[0][0] = 1;
+  Dev().SetTransform(TransformState::Texture1, m);
+  row("test_texcoordindex stage 1 matrix", {0x000000ff, 0x0000ffff, 0x00000000, 0x0000ffff});
+  Stage(1, TextureStageState::TextureTransformFlags, kTtfDisable);
+  Stage(1, TextureStageState::TexCoordIndex, 2);
+  row("test_texcoordindex third set", {0x000000ff, 0x0000ffff, 0x00ff00ff, 0x00ffff00});
+}
+
 // ---- alpha test ----
 
 TEST_F(Conformance, AlphaTest) {
