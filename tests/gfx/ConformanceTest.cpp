@@ -9,6 +9,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Math.h"
@@ -263,6 +264,185 @@ TEST_F(Conformance, TexCoordIndex) {
   Stage(1, TextureStageState::TextureTransformFlags, kTtfDisable);
   Stage(1, TextureStageState::TexCoordIndex, 2);
   row("test_texcoordindex third set", {0x000000ff, 0x0000ffff, 0x00ff00ff, 0x00ffff00});
+}
+
+// test_texture_blending: stage chains over a diffuse of 0x80ffff02 mixing TEMP, CONSTANT, a bump
+// stage (a 1x1 V8U8 map, matrix 1 1 0 0) and a 1x1 texture of 0x00ff0000; the whole ARGB result
+// is compared. A bump stage passes CURRENT on (its alpha op and result register do not apply).
+TEST_F(Conformance, TextureBlendingChains) {
+  using S = TextureStageState;
+  enum class Tex { None, Bump, Red };
+  struct StageSetup {
+    Tex tex;
+    std::vector<std::pair<S, uint32_t>> states;
+  };
+  struct Row {
+    int index;
+    Color argb;
+    std::vector<StageSetup> stages;  // stages not listed keep the defaults (disabled)
+  };
+  const auto op = [](TextureOp o) { return static_cast<uint32_t>(o); };
+  const uint32_t sel = op(TextureOp::SelectArg1), mod = op(TextureOp::Modulate),
+                 sub = op(TextureOp::Subtract), bump = op(TextureOp::BumpEnvMap);
+  const std::vector<std::pair<S, uint32_t>> bumpMat = {{S::ColorOp, bump},
+                                                       {S::BumpEnvMat00, FloatBits(1)},
+                                                       {S::BumpEnvMat01, FloatBits(1)},
+                                                       {S::BumpEnvMat10, FloatBits(0)},
+                                                       {S::BumpEnvMat11, FloatBits(0)}};
+  auto bumpStage = [&](std::vector<std::pair<S, uint32_t>> more) {
+    std::vector<std::pair<S, uint32_t>> st = bumpMat;
+    st.insert(st.end(), more.begin(), more.end());
+    return StageSetup{Tex::Bump, st};
+  };
+  const StageSetup constToTemp{Tex::None,
+                               {{S::ColorOp, sel},
+                                {S::ColorArg1, kTaConstant},
+                                {S::AlphaOp, sel},
+                                {S::AlphaArg1, kTaConstant},
+                                {S::ResultArg, kTaTemp},
+                                {S::Constant, 0x01234567}}};
+  const StageSetup redSelect{
+      Tex::Red, {{S::ColorOp, sel}, {S::ColorArg1, kTaTexture}, {S::AlphaOp, sel}, {S::AlphaArg1, kTaTexture}}};
+  const StageSetup redModulate{Tex::Red,
+                               {{S::ColorOp, mod},
+                                {S::ColorArg1, kTaTexture},
+                                {S::ColorArg2, kTaCurrent},
+                                {S::AlphaOp, sel},
+                                {S::AlphaArg1, kTaCurrent}}};
+  const std::vector<Row> rows = {
+      {0, 0x80ffff02, {{Tex::None, {}}}},
+      {1, 0x80ffff02, {{Tex::None, {{S::ColorOp, sel}, {S::ColorArg1, kTaCurrent}}}}},
+      {2, 0x80ffff02,
+       {{Tex::None,
+         {{S::ColorOp, sel}, {S::ColorArg1, kTaCurrent}, {S::AlphaOp, sel}, {S::AlphaArg1, kTaCurrent}}}}},
+      {3, 0x80ffff02,
+       {{Tex::None,
+         {{S::ColorOp, sel}, {S::ColorArg1, kTaDiffuse}, {S::AlphaOp, sel}, {S::AlphaArg1, kTaDiffuse}}}}},
+      {4, 0x00000000,
+       {{Tex::None,
+         {{S::ColorOp, sel}, {S::ColorArg1, kTaTemp}, {S::AlphaOp, sel}, {S::AlphaArg1, kTaTemp}}}}},
+      {5, 0x80f0f000,
+       {{Tex::None, {{S::ColorOp, sel}, {S::ColorArg1, kTaCurrent}}},
+        {Tex::None,
+         {{S::ColorOp, sub}, {S::ColorArg1, kTaCurrent}, {S::ColorArg2, kTaConstant}, {S::Constant, 0x0f0f0f0f}}}}},
+      {6, 0x71f0f000,
+       {{Tex::None,
+         {{S::ColorOp, sel}, {S::ColorArg1, kTaCurrent}, {S::AlphaOp, sel}, {S::AlphaArg1, kTaCurrent}}},
+        {Tex::None,
+         {{S::ColorOp, sub},
+          {S::ColorArg1, kTaCurrent},
+          {S::ColorArg2, kTaConstant},
+          {S::AlphaOp, sub},
+          {S::AlphaArg1, kTaCurrent},
+          {S::AlphaArg2, kTaConstant},
+          {S::Constant, 0x0f0f0f0f}}}}},
+      {7, 0x80ff0000,
+       {bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaTexture}}), {Tex::Red, {{S::ColorOp, mod}}}}},
+      {8, 0x80ff0000,
+       {bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaDiffuse}}), {Tex::Red, {{S::ColorOp, mod}}}}},
+      {9, 0x80ff0000,
+       {bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaTemp}}),
+        {Tex::Red, {{S::ColorOp, mod}, {S::AlphaOp, sel}, {S::AlphaArg1, kTaCurrent}}}}},
+      {10, 0x00ff0000,
+       {bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaTemp}}),
+        {Tex::Red,
+         {{S::ColorOp, mod},
+          {S::ColorArg1, kTaTexture},
+          {S::ColorArg2, kTaCurrent},
+          {S::AlphaOp, sel},
+          {S::AlphaArg1, kTaTemp}}}}},
+      {11, 0x80ff0000, {bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaCurrent}}), redModulate}},
+      {12, 0x80ff0000,
+       {bumpStage({{S::AlphaOp, op(TextureOp::Add)},
+                   {S::AlphaArg1, kTaDiffuse},
+                   {S::AlphaArg2, kTaConstant},
+                   {S::Constant, 0x0fffffff}}),
+        redModulate}},
+      {13, 0x80ff0000,
+       {bumpStage({{S::AlphaOp, op(TextureOp::Modulate2x)},
+                   {S::AlphaArg1, kTaDiffuse},
+                   {S::AlphaArg2, kTaConstant},
+                   {S::Constant, 0x01ffffff}}),
+        redModulate}},
+      {14, 0x80ffff00,
+       {bumpStage({{S::AlphaOp, op(TextureOp::Modulate2x)},
+                   {S::AlphaArg1, kTaCurrent},
+                   {S::AlphaArg2, kTaConstant},
+                   {S::Constant, 0x01ffffff}}),
+        {Tex::Red,
+         {{S::ColorOp, mod},
+          {S::ColorArg1, kTaCurrent},
+          {S::ColorArg2, kTaCurrent},
+          {S::AlphaOp, sel},
+          {S::AlphaArg1, kTaCurrent},
+          {S::AlphaArg2, kTaConstant},
+          {S::AlphaArg0, kTaConstant}}}}},
+      {15, 0x01234567,
+       {constToTemp, bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaTemp}, {S::ResultArg, kTaTemp}}),
+        redSelect,
+        {Tex::None,
+         {{S::ColorOp, sel}, {S::ColorArg1, kTaTemp}, {S::AlphaOp, sel}, {S::AlphaArg1, kTaTemp}}}}},
+      {16, 0x00234567,
+       {constToTemp, bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaTemp}}), redSelect,
+        {Tex::None, {{S::ColorOp, sel}, {S::ColorArg1, kTaTemp}}}}},
+      // The suite's next case repeats case 15 exactly; it is not taken twice.
+      {18, 0x01234567,
+       {{Tex::None,
+         {{S::ColorOp, sel},
+          {S::ColorArg1, kTaConstant},
+          {S::AlphaOp, sel},
+          {S::AlphaArg1, kTaConstant},
+          {S::ResultArg, kTaCurrent},
+          {S::Constant, 0x01234567}}},
+        bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaTemp}, {S::ResultArg, kTaTemp}}),
+        {Tex::Red,
+         {{S::ColorOp, sel},
+          {S::ColorArg1, kTaTexture},
+          {S::AlphaOp, sel},
+          {S::AlphaArg1, kTaTexture},
+          {S::ResultArg, kTaTemp}}},
+        {Tex::None,
+         {{S::ColorOp, sel},
+          {S::ColorArg1, kTaCurrent},
+          {S::AlphaOp, sel},
+          {S::AlphaArg1, kTaCurrent},
+          {S::ResultArg, kTaCurrent}}}}},
+  };
+  Ptr<Texture> bumpTex = Dev().CreateTexture(1, 1, 1, 0, Format::V8U8, Pool::Managed);
+  LockedRect lr;
+  ASSERT_EQ(bumpTex->LockRect(0, &lr, nullptr, 0), Result::Ok);
+  *static_cast<uint16_t*>(lr.bits) = 0xff00;
+  bumpTex->UnlockRect(0);
+  Ptr<Texture> red = Solid(0x00ff0000);
+  const std::vector<std::pair<S, uint32_t>> defaults = {
+      {S::ColorOp, op(TextureOp::Disable)}, {S::ColorArg1, kTaTexture}, {S::ColorArg2, kTaCurrent},
+      {S::AlphaOp, op(TextureOp::Disable)}, {S::AlphaArg1, kTaTexture}, {S::AlphaArg2, kTaCurrent},
+      {S::BumpEnvMat00, 0}, {S::BumpEnvMat01, 0}, {S::BumpEnvMat10, 0}, {S::BumpEnvMat11, 0},
+      {S::BumpEnvLScale, 0}, {S::BumpEnvLOffset, 0}, {S::TextureTransformFlags, kTtfDisable},
+      {S::ColorArg0, kTaCurrent}, {S::AlphaArg0, kTaCurrent}, {S::ResultArg, kTaCurrent},
+      {S::Constant, 0}};
+  const Color d = MakeArgb(0x80, 0xff, 0xff, 0x02);
+  const ColorVertex quad[4] = {{-1, -1, 0.1f, d}, {-1, 1, 0.1f, d}, {1, -1, 0.1f, d}, {1, 1, 0.1f, d}};
+  Rs(RenderState::Lighting, 0);
+  for (const Row& r : rows) {
+    for (uint32_t i = 0; i < kMaxStages; ++i) {
+      for (const auto& [state, value] : defaults) Stage(i, state, value);
+      Texture* t = nullptr;
+      if (i < r.stages.size()) {
+        for (const auto& [state, value] : r.stages[i].states) Stage(i, state, value);
+        t = r.stages[i].tex == Tex::Bump ? bumpTex.Get()
+            : r.stages[i].tex == Tex::Red ? red.Get()
+                                          : nullptr;
+      }
+      Dev().SetTexture(i, t);
+    }
+    ClearAll(0xff00ff00);
+    Strip(0x42, quad);
+    const test::Rgba got = ReadBackBuffer().At(320, 240);
+    EXPECT_TRUE(test::Near(got, RgbOf(r.argb, uint8_t(r.argb >> 24)), 1))
+        << "test_texture_blending " << r.index << ": got " << test::ToString(got) << ", want "
+        << test::ToString(RgbOf(r.argb, uint8_t(r.argb >> 24)));
+  }
 }
 
 // ---- alpha test ----
