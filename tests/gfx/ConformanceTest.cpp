@@ -706,6 +706,72 @@ TEST_F(Conformance, StretchRect) {
   ExpectProbes("np2_stretch_rect_test", p, 0);
 }
 
+TEST_F(Conformance, SignedFormatsSample) {
+  // test_signed_formats (managed pool): 4x4 (and 1x4) V8U8 and V16U16 textures sampled with
+  // point filtering and mapped from [-1, 1] to [0, 1] (x * 0.5 + 0.5) in the fragment stage;
+  // the suite's second pass spreads alpha over red and green and flags alpha below -1 in blue.
+  static const uint16_t kV8U8[4][4] = {{0x0000, 0x7f7f, 0x8880, 0x0000},
+                                      {0x0080, 0x8000, 0x7f00, 0x007f},
+                                      {0x193b, 0xe8c8, 0x0808, 0xf8f8},
+                                      {0x4444, 0xc0c0, 0xa066, 0x22e0}};
+  static const uint32_t kV16U16[4][4] = {{0x00000000, 0x7fff7fff, 0x88008000, 0x00000000},
+                                        {0x00008000, 0x80000000, 0x7fff0000, 0x00007fff},
+                                        {0x19993bbb, 0xe800c800, 0x08880888, 0xf800f800},
+                                        {0x44444444, 0xc000c000, 0xa0006666, 0x2222e000}};
+  // Red and green per texel; these formats have no blue, which reads as 1 (0xff after mapping).
+  static const Color kExpected[4][4] = {{0x008080ff, 0x00fefeff, 0x000107ff, 0x008080ff},
+                                        {0x000180ff, 0x008001ff, 0x0080feff, 0x00fe80ff},
+                                        {0x00ba98ff, 0x004767ff, 0x008888ff, 0x007878ff},
+                                        {0x00c3c3ff, 0x003f3fff, 0x00e51fff, 0x005fa2ff}};
+  Ptr<Shader> mapped = Dev().CreateShader(
+      {"", "uniform sampler2D tex;\nvoid main() { gv_FragColor = texture(tex, gv_Tex[0].xy) * 0.5 + 0.5; }\n",
+       "signed map"});
+  Ptr<Shader> alpha = Dev().CreateShader(
+      {"",
+       "uniform sampler2D tex;\nvoid main() {\n  float a = texture(tex, gv_Tex[0].xy).a;\n"
+       "  gv_FragColor = vec4(vec2(a * 0.5 + 0.5), a < -1.0 ? 1.0 : 0.0, 1.0);\n}\n",
+       "signed alpha"});
+  ASSERT_TRUE(mapped && alpha);
+  ASSERT_TRUE(mapped->Error().empty()) << mapped->Error();
+  ASSERT_TRUE(alpha->Error().empty()) << alpha->Error();
+  const TexVertex quad[4] = {
+      {-1, -1, 0, 0, 1}, {-1, 1, 0, 0, 0}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}};
+  Rs(RenderState::ZEnable, 0);
+  struct Fmt {
+    const char* name;
+    Format format;
+    uint32_t bytes;
+    const void* content;
+  };
+  const Fmt formats[] = {{"V8U8", Format::V8U8, 2, kV8U8}, {"V16U16", Format::V16U16, 4, kV16U16}};
+  for (const Fmt& f : formats) {
+    for (uint32_t width : {4u, 1u}) {
+      Ptr<Texture> t = Dev().CreateTexture(width, 4, 1, 0, f.format, Pool::Managed);
+      LockedRect lr;
+      ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), Result::Ok);
+      for (uint32_t y = 0; y < 4; ++y)
+        std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch,
+                    static_cast<const uint8_t*>(f.content) + y * 4 * f.bytes, width * f.bytes);
+      t->UnlockRect(0);
+      Dev().SetTexture(0, t.Get());
+      const std::string row = std::string("test_signed_formats ") + f.name + " width " +
+                              std::to_string(width);
+      for (Shader* sh : {alpha.Get(), mapped.Get()}) {
+        Dev().SetShader(sh);
+        Dev().SetShaderSampler("tex", 0);
+        Dev().Clear(0, nullptr, kClearTarget, 0x00330033, 0, 0);
+        Strip(0x102, quad);
+        std::vector<Probe> probes;
+        for (uint32_t y = 0; y < 4; ++y)
+          for (uint32_t x = 0; x < width; ++x)
+            probes.push_back({80 + 160 * x, 60 + 120 * y, sh == alpha.Get() ? 0x00ffff00 : kExpected[y][x]});
+        ExpectProbes(row + (sh == alpha.Get() ? " alpha" : ""), probes, 1);
+      }
+      Dev().SetShader(nullptr);
+    }
+  }
+}
+
 // ---- vertex lighting ----
 
 class ConformanceLighting : public Conformance {
