@@ -772,6 +772,52 @@ TEST_F(Conformance, SignedFormatsSample) {
   }
 }
 
+TEST_F(Conformance, StretchRectBetweenSurfaceKinds) {
+  // stretchrect_test: filter NONE copies from a plain texture, a render-target texture and a
+  // render-target surface onto render-target textures and surfaces, same size (64) and scaled
+  // (32 to 64); the suite reads ARGB at (32, 32) and (48, 48).
+  enum class Kind { Texture, RtTexture, RtSurface };
+  auto make = [&](Kind k, uint32_t size, Ptr<Texture>* keep) -> Ptr<Surface> {
+    if (k == Kind::RtSurface) return Dev().CreateRenderTarget(size, size, Format::A8R8G8B8);
+    *keep = Dev().CreateTexture(size, size, 1, k == Kind::RtTexture ? kUsageRenderTarget : 0,
+                                Format::A8R8G8B8, Pool::Default);
+    return *keep ? (*keep)->GetSurfaceLevel(0) : nullptr;
+  };
+  struct Row {
+    const char* name;
+    Kind from;
+    uint32_t fromSize;
+    Color fill;
+    Kind to;
+    uint32_t probe;
+  };
+  const Row rows[] = {
+      {"texture to render-target texture, scaling", Kind::Texture, 32, 0xffff0000, Kind::RtTexture, 48},
+      {"texture to render-target surface, scaling", Kind::Texture, 32, 0xffff0000, Kind::RtSurface, 48},
+      {"render-target texture to render-target texture", Kind::RtTexture, 64, 0xffffffff, Kind::RtTexture, 32},
+      {"render-target texture to render-target surface", Kind::RtTexture, 64, 0xffffffff, Kind::RtSurface, 32},
+      {"render-target texture to render-target texture, scaling", Kind::RtTexture, 32, 0xffff0000, Kind::RtTexture, 48},
+      {"render-target texture to render-target surface, scaling", Kind::RtTexture, 32, 0xffff0000, Kind::RtSurface, 48},
+      {"render-target surface to render-target texture", Kind::RtSurface, 64, 0xff000000, Kind::RtTexture, 32},
+      {"render-target surface to render-target surface", Kind::RtSurface, 64, 0xff000000, Kind::RtSurface, 32},
+      {"render-target surface to render-target texture, scaling", Kind::RtSurface, 32, 0xffff0000, Kind::RtTexture, 48},
+      {"render-target surface to render-target surface, scaling", Kind::RtSurface, 32, 0xffff0000, Kind::RtSurface, 48},
+  };
+  for (const Row& r : rows) {
+    Ptr<Texture> srcTex, dstTex;
+    Ptr<Surface> src = make(r.from, r.fromSize, &srcTex), dst = make(r.to, 64, &dstTex);
+    ASSERT_TRUE(src && dst) << r.name;
+    ASSERT_EQ(Dev().ColorFill(dst.Get(), nullptr, 0xff123456), Result::Ok);
+    ASSERT_EQ(Dev().ColorFill(src.Get(), nullptr, r.fill), Result::Ok) << r.name;
+    ASSERT_EQ(Dev().StretchRect(src.Get(), nullptr, dst.Get(), nullptr, TextureFilter::None),
+              Result::Ok)
+        << r.name;
+    const test::Rgba got = test::ReadSurface(*dst).At(r.probe, r.probe);
+    EXPECT_EQ(got, RgbOf(r.fill, uint8_t(r.fill >> 24)))
+        << "stretchrect_test " << r.name << ": got " << test::ToString(got);
+  }
+}
+
 // ---- vertex lighting ----
 
 class ConformanceLighting : public Conformance {
