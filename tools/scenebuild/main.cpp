@@ -3,6 +3,7 @@
 //   scenebuild builtin <output> <black.png>    the built-in scene of the program's resources
 //   scenebuild demo <output.zeq> <picture> [music]    the first demo scene over a picture
 //   scenebuild demo2 <output.zeq> <picture> [music]   the second demo scene
+//   scenebuild generators <output.zeq> <picture>       one object of every sprite generator
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,7 +20,8 @@ int Usage() {
                "usage: scenebuild sample <output.zeq>\n"
                "       scenebuild builtin <output> <black.png>\n"
                "       scenebuild demo <output.zeq> <picture> [music]\n"
-               "       scenebuild demo2 <output.zeq> <picture> [music]\n");
+               "       scenebuild demo2 <output.zeq> <picture> [music]\n"
+               "       scenebuild generators <output.zeq> <picture>\n");
   return 2;
 }
 
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildDemoScene(argv[3], argc == 5 ? argv[4] : "");
     } else if (command == "demo2" && (argc == 4 || argc == 5)) {
       bytes = scenebuild::BuildSecondDemoScene(argv[3], argc == 5 ? argv[4] : "");
+    } else if (command == "generators" && argc == 4) {
+      bytes = scenebuild::BuildGeneratorsScene(argv[3]);
     } else {
       return Usage();
     }
