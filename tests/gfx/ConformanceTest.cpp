@@ -483,6 +483,44 @@ TEST_F(Conformance, AlphaTest) {
   }
 }
 
+// ---- shading ----
+
+TEST_F(Conformance, ShadeModes) {
+  // test_shademode (fixed function): a red, green, blue, white quad as a strip and as a list,
+  // probed inside each triangle; flat shading takes each triangle's first vertex.
+  const ColorVertex strip[4] = {{-1, -1, 0, 0xffff0000},
+                                {-1, 1, 0, 0xff00ff00},
+                                {1, -1, 0, 0xff0000ff},
+                                {1, 1, 0, 0xffffffff}};
+  const ColorVertex list[6] = {{-1, -1, 0, 0xffff0000}, {-1, 1, 0, 0xff00ff00},
+                               {1, -1, 0, 0xff0000ff},  {1, -1, 0, 0xff0000ff},
+                               {-1, 1, 0, 0xff00ff00},  {1, 1, 0, 0xffffffff}};
+  struct Row {
+    const char* name;
+    bool isStrip;
+    ShadeMode mode;
+    Color first, second;
+  };
+  const Row rows[] = {
+      {"strip FLAT", true, ShadeMode::Flat, 0x00ff0000, 0x0000ff00},
+      {"strip PHONG", true, ShadeMode::Phong, 0x000dca28, 0x000d45c7},
+      {"strip GOURAUD", true, ShadeMode::Gouraud, 0x000dca28, 0x000d45c7},
+      {"list FLAT", false, ShadeMode::Flat, 0x00ff0000, 0x000000ff},
+      {"list GOURAUD", false, ShadeMode::Gouraud, 0x000dca28, 0x000d45c7},
+  };
+  Rs(RenderState::Lighting, 0);
+  Dev().SetFVF(0x42);
+  for (const Row& r : rows) {
+    ClearAll(0xffffffff);
+    Rs(RenderState::ShadeMode, static_cast<uint32_t>(r.mode));
+    ASSERT_EQ(r.isStrip ? Dev().DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, strip, sizeof strip[0])
+                        : Dev().DrawPrimitiveUP(PrimitiveType::TriangleList, 2, list, sizeof list[0]),
+              Result::Ok);
+    const Probe p[] = {{100, 100, r.first}, {500, 350, r.second}};
+    ExpectProbes(std::string("test_shademode ") + r.name, p, 1);
+  }
+}
+
 // ---- bump mapping ----
 
 // The suite's bump pair: a 128x128 V8U8 map pointing away from the centre along the nearer
