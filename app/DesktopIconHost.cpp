@@ -34,7 +34,7 @@ desktop::OtherDesktop DesktopIconHost::FindOtherDesktop() {
   return other;
 }
 
-bool DesktopIconHost::IsViewable(platform::WindowId window) {
+bool DesktopIconHost::IsWindowViewable(platform::WindowId window) {
   return Desktop().IsWindowViewable(window);
 }
 

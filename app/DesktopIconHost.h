@@ -14,7 +14,7 @@ class DesktopIconHost final : public desktop::IconViewHost {
   std::vector<desktop::ServedMonitor> Monitors() const override;
   bool PlacesNewIcons() const override;
   desktop::OtherDesktop FindOtherDesktop() override;
-  bool IsViewable(platform::WindowId window) override;
+  bool IsWindowViewable(platform::WindowId window) override;
   void SetInteractive(bool on) override;
   void UpdateIconTexture(std::vector<uint8_t> bits, uint32_t width, uint32_t height,
                          const platform::Rect& labelBounds) override;

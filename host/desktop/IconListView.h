@@ -69,6 +69,8 @@ class IconListView : public QListView {
   IconDelegate* Delegate() const { return delegate_; }
   // Lays the items out at the next event loop pass (and so puts the free positions back on).
   void Relayout() { scheduleDelayedItemsLayout(); }
+  // Runs a layout that is due now.
+  void LayOutNow() { executeDelayedItemsLayout(); }
   void doItemsLayout() override;
 
  protected:

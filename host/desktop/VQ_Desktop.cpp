@@ -185,13 +185,18 @@ struct VQ_Desktop::State {
   void ApplyPositions() {
     if (!view || applying) return;
     applying = true;
+    // Hiding a row lays the view out again at the next position set, which would drop the
+    // positions set before it: hide first, lay out once, then place.
+    std::vector<std::pair<QModelIndex, Point>> shownRows;
     for (int i = 0; i < Rows(); ++i) {
       const QModelIndex index = Row(i);
       const std::optional<Point> p = Position(Name(index));
       const bool show = p && InHost(*p);
       if (view->isRowHidden(i) == show) view->setRowHidden(i, !show);
-      if (show) view->SetItemPosition(index, ToView(*p));
+      if (show) shownRows.emplace_back(index, *p);
     }
+    view->LayOutNow();
+    for (const auto& [index, p] : shownRows) view->SetItemPosition(index, ToView(p));
     if (moving) {
       for (size_t i = 0; i < dragged.size(); ++i) {
         if (dragged[i].isValid()) view->SetItemPosition(dragged[i], dragStart[i]);
@@ -335,22 +340,31 @@ struct VQ_Desktop::State {
   // that places new icons) the first free cell. Returns the icons placed.
   PositionMap PlaceIcons(const PositionMap& others, bool preferOthers) {
     PositionMap placed;
-    std::vector<platform::Rect> occupied;
-    const QSize cell = view->Delegate()->CellSize();
-    for (const auto& [name, p] : store->Positions()) {
-      occupied.push_back({p.x, p.y, p.x + cell.width(), p.y + cell.height()});
-    }
+    std::vector<std::string> unplaced;
     for (int i = 0; i < Rows(); ++i) {
       const std::string name = Name(Row(i));
       const auto theirs = others.find(name);
-      const bool ours = store->Find(name).has_value();
+      const std::optional<Point> ours = store->Find(name);
       if (theirs != others.end() && (preferOthers || !ours)) {
-        if (store->Find(name) != theirs->second) placed[name] = theirs->second;
-        continue;
+        if (ours != theirs->second) placed[name] = theirs->second;
+      } else if (!ours) {
+        unplaced.push_back(name);
       }
-      if (ours || !host->PlacesNewIcons()) continue;
-      const platform::Rect area{hostRect.left + kCellMargin, hostRect.top + kCellMargin,
-                                hostRect.right, hostRect.bottom};
+    }
+    if (unplaced.empty() || !host->PlacesNewIcons()) return placed;
+    // Every icon with a place, ours and those just taken from the other program, is in the way.
+    const QSize cell = view->Delegate()->CellSize();
+    std::vector<platform::Rect> occupied;
+    auto occupy = [&](const Point& p) {
+      occupied.push_back({p.x, p.y, p.x + cell.width(), p.y + cell.height()});
+    };
+    for (const auto& [name, p] : store->Positions()) {
+      if (placed.count(name) == 0) occupy(p);
+    }
+    for (const auto& [name, p] : placed) occupy(p);
+    const platform::Rect area{hostRect.left + kCellMargin, hostRect.top + kCellMargin,
+                              hostRect.right, hostRect.bottom};
+    for (const std::string& name : unplaced) {
       const platform::Rect free = FirstFreeCell(occupied, area, cell.width(), cell.height());
       occupied.push_back(free);
       placed[name] = Point{free.left, free.top};
@@ -500,7 +514,7 @@ void VQ_Desktop::Detach() {
 
 bool VQ_Desktop::IconsVisible() {
   if (!s_->host) return false;
-  return s_->other.window == 0 || s_->host->IsViewable(s_->other.window);
+  return s_->other.window == 0 || s_->host->IsWindowViewable(s_->other.window);
 }
 
 void VQ_Desktop::InvalidatePicture() { s_->dirty = true; }

@@ -40,7 +40,7 @@ class IconViewHost {
   // The other program's desktop window, found again when it is gone; window 0 when there is
   // none (our icons are then the desktop's only ones).
   virtual OtherDesktop FindOtherDesktop() = 0;
-  virtual bool IsViewable(platform::WindowId window) = 0;
+  virtual bool IsWindowViewable(platform::WindowId window) = 0;
   // The host window takes pointer and key events (on) or lets them through (off).
   virtual void SetInteractive(bool on) = 0;
   // A new icon picture: 32-bit rows, bytes B G R A, bottom row first; alpha 0 only on the key
