@@ -483,6 +483,41 @@ TEST_F(Conformance, AlphaTest) {
   }
 }
 
+TEST_F(Conformance, ColorFill) {
+  // color_fill_test: fills of the back buffer, a render-target surface and a default-pool
+  // plain surface (colour read at the origin, alpha not compared), and the value an A8R8G8B8
+  // plain surface holds after a fill (within 2 per channel, alpha included).
+  struct Row {
+    const char* name;
+    Ptr<Surface> surface;
+    Color fill;
+  };
+  const Row rows[] = {
+      {"back buffer", Dev().GetBackBuffer(), 0x112233},
+      {"render-target surface", Dev().CreateRenderTarget(32, 32, Format::A8R8G8B8), 0x445566},
+      {"plain surface", Dev().CreateOffscreenPlainSurface(32, 32, Format::A8R8G8B8, Pool::Default),
+       0x778899},
+  };
+  for (const Row& r : rows) {
+    ASSERT_TRUE(r.surface) << r.name;
+    ASSERT_EQ(Dev().ColorFill(r.surface.Get(), nullptr, r.fill), Result::Ok) << r.name;
+    const test::Rgba got = test::ReadSurface(*r.surface).At(0, 0);
+    EXPECT_TRUE(test::Near(got, RgbOf(r.fill, got.a), 0))
+        << "color_fill_test " << r.name << ": got " << test::ToString(got);
+  }
+  Ptr<Surface> plain = Dev().CreateOffscreenPlainSurface(32, 32, Format::A8R8G8B8, Pool::Default);
+  ASSERT_EQ(Dev().ColorFill(plain.Get(), nullptr, 0xdeadbeef), Result::Ok);
+  const Rect inner{4, 4, 8, 8};
+  ASSERT_EQ(Dev().ColorFill(plain.Get(), &inner, 0xdeadbeef), Result::Ok);
+  LockedRect lr;
+  ASSERT_EQ(plain->LockRect(&lr, nullptr, kLockReadOnly), Result::Ok);
+  Color value;
+  std::memcpy(&value, lr.bits, 4);
+  plain->UnlockRect();
+  EXPECT_TRUE(test::Near(RgbOf(value, uint8_t(value >> 24)), RgbOf(0xdeadbeef, 0xde), 2))
+      << "color_fill_test A8R8G8B8 fill value " << std::hex << value;
+}
+
 // ---- pre-transformed vertices ----
 
 TEST_F(Conformance, DepthOutsideRange) {
