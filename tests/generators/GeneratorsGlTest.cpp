@@ -15,71 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "generators/base/VQ_ParticlesObj.h"
-#include "generators/base/VQ_StaticGenerator.h"
-#include "scene/registry/IOF_Readers.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
+#include "tests/generators/SquareGenerator.h"
 #include "tests/support/GlTest.h"
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/zeqrender/SceneRender.h"
 
 namespace {
-
-// A centred square of the primary colour, drawn with the single-layer pass (pass 0) or with
-// the texture-layer pass and Compose (pass 1, the square split over two layers).
-class GlTestGenerator : public VQ_StaticGenerator {
- public:
-  GlTestGenerator() = default;
-  GlTestGenerator(const GlTestGenerator&) = default;
-
-  bool Write(VQ_Archive& ar) override {
-    ar->WriteRecordHead(u"GlTestGenerator", 1);
-    ar->Write(int32_t{pass});
-    ar->Write(half);
-    return VQ_StaticGenerator::Write(ar);
-  }
-  bool Read(VQ_Archive& ar, int32_t) {
-    ar->Read(pass);
-    ar->Read(half);
-    zqk_string base;
-    int32_t version = 0;
-    ar->ReadRecordHead(base, version);
-    return VQ_StaticGenerator::Read(ar, version);
-  }
-  void AttachRenderObject(VQ_ParticlesObj* object) override {
-    VQ_StaticGenerator::AttachRenderObject(object);
-    CreateRenderTarget();
-    const int layers = pass == 0 ? 1 : 2;
-    object->SetLayerCount(layers);
-    const uint32_t color = GenVertexColor(primary.color.value, primary.alpha.result);
-    const base::Vec3 c = centre.value;
-    for (int i = 0; i < layers; ++i) {
-      object->SetQuadCount(i, 1);
-      if (!object->LockLayer(i)) continue;
-      VQ_GenQuad quad;
-      // Pass 1: the left and the right half of the square in two layers.
-      const float w = pass == 0 ? 2 * half : half;
-      const float x = pass == 0 ? c.x : c.x + (i == 0 ? -half / 2 : half / 2);
-      QuadCentred(quad, x, c.y, 0, w, 2 * half);
-      quad.SetColor(color);
-      object->WriteQuad(i, 0, quad);
-      object->UnlockLayer(i);
-    }
-  }
-  void Render(VQ_2D_Light* layer, VQ_ParticlesObj* object) override {
-    if (pass == 0) {
-      DrawSingleLayer(layer, object, TextureOf(0));
-    } else {
-      DrawTextureLayers(object->LayerCount() - 1, layer, object);
-      Compose(layer);
-    }
-  }
-  VQ_ParticleGenerator* Clone() const override { return new GlTestGenerator(*this); }
-
-  int32_t pass = 0;
-  float half = 10;
-};
 
 constexpr int kW = 64, kH = 48;
 
@@ -89,7 +32,7 @@ class GeneratorsGl : public test::GlTest {
     width_ = kW;
     height_ = kH;
     test::GlTest::SetUp();
-    RegisterClass<GlTestGenerator>(VQ_ABObj_Constructor::Registry(), u"GlTestGenerator");
+    test::SquareGenerator::Register();
     dir_ = std::filesystem::temp_directory_path() /
            ("glimvane_generators_gl_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
@@ -119,9 +62,10 @@ class GeneratorsGl : public test::GlTest {
               scenebuild::AddPictureSlide(show, u"Slide 0", dir_ / "checker.png");
           slide->mode = 1;
           if (!withGenerator) return;
-          auto* g = new GlTestGenerator();
+          auto* g = new test::SquareGenerator();
           g->pass = pass;
           g->centre.value = {32, 24, 0};
+          g->half = 10;
           g->blendMode.value = mode;
           g->primary.color.value = 0x0000FF;  // red
           g->primary.alpha.SetValue(50, nullptr);

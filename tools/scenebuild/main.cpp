@@ -3,13 +3,15 @@
 //   scenebuild builtin <output> <black.png>    the built-in scene of the program's resources
 //   scenebuild demo <output.zeq> <picture> [music]    the first demo scene over a picture
 //   scenebuild demo2 <output.zeq> <picture> [music]   the second demo scene
-//   scenebuild generators <output.zeq> <picture>       one object of every sprite generator
+//   scenebuild shaders1 <output.zeq> <picture>        every shader effect in modes 0, 1, 2
+//   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/VQ_Error.h"
+#include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
 
@@ -21,6 +23,7 @@ int Usage() {
                "       scenebuild builtin <output> <black.png>\n"
                "       scenebuild demo <output.zeq> <picture> [music]\n"
                "       scenebuild demo2 <output.zeq> <picture> [music]\n"
+               "       scenebuild shaders1 <output.zeq> <picture>\n"
                "       scenebuild generators <output.zeq> <picture>\n");
   return 2;
 }
@@ -40,6 +43,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildDemoScene(argv[3], argc == 5 ? argv[4] : "");
     } else if (command == "demo2" && (argc == 4 || argc == 5)) {
       bytes = scenebuild::BuildSecondDemoScene(argv[3], argc == 5 ? argv[4] : "");
+    } else if (command == "shaders1" && argc == 4) {
+      bytes = scenebuild::BuildShaderScene(argv[3]);
     } else if (command == "generators" && argc == 4) {
       bytes = scenebuild::BuildGeneratorsScene(argv[3]);
     } else {
