@@ -34,7 +34,12 @@ Effect::Effect(Device& device, EffectFile file, std::string name)
       if (!pass.vertex.empty()) source.vertex = prefix + pass.vertex;
       if (!pass.fragment.empty()) source.fragment = prefix + pass.fragment;
       source.name = name_ + ":" + t.name + ":" + std::to_string(p);
-      passes.push_back(device.CreateShader(source));
+      Ptr<Shader> shader = device.CreateShader(source);
+      const std::string error = shader->Error();
+      if (!error.empty() && build_error_.empty())
+        build_error_ = "pass " + std::to_string(p) + " of technique " + t.name +
+                       " does not build: " + error;
+      passes.push_back(std::move(shader));
     }
     shaders_.push_back(std::move(passes));
   }
@@ -48,7 +53,11 @@ Ptr<Effect> Effect::Create(Device& device, std::span<const uint8_t> bytes,
   } else {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::optional<EffectFile> file = ParseEffectFile(text, &why);
-    if (file) return Ptr<Effect>(new Effect(device, std::move(*file), name));
+    if (file) {
+      Ptr<Effect> effect(new Effect(device, std::move(*file), name));
+      if (effect->build_error_.empty()) return effect;
+      why = effect->build_error_;
+    }
   }
   AssetLog("effect " + name + ": " + why);
   if (error) *error = why;

@@ -40,8 +40,9 @@ constexpr uint32_t kEffectDontSaveState = 0x1;
 
 class Effect : public RefCounted {
  public:
-  // Creates an effect from the bytes of an effect file. HLSL source, a compiled effect or a
-  // broken file cannot run here: the result is null, with one log line and *error set.
+  // Creates an effect from the bytes of an effect file. HLSL source, a compiled effect, a
+  // broken file or a pass whose code does not compile and link (every pass is built here, on
+  // the device's backend) cannot run here: the result is null, with one log line and *error set.
   // The device must outlive the effect.
   static Ptr<Effect> Create(Device& device, std::span<const uint8_t> bytes,
                             const std::string& name, std::string* error = nullptr);
@@ -107,6 +108,7 @@ class Effect : public RefCounted {
   Ptr<Shader> saved_shader_;
   std::map<uint32_t, Ptr<Texture>> absent_;  // 1x1 textures by colour
   mutable std::set<std::string> logged_;
+  std::string build_error_;  // the first pass that did not build, empty when all did
 };
 
 }  // namespace gfx

@@ -548,6 +548,15 @@ class GlBackend final : public Backend {
     auto tag = std::make_unique<GlShaderTag>();
     tag->backend = this;
     tag->serial = shader.Serial();
+    // Built once now, for the layout effects mostly draw with (XYZ|TEX1, no lighting), so code
+    // that does not compile or link is known when it is created (its error set, logged) rather
+    // than at its first draw. The program stays in this context's cache.
+    ThreadGl& t = Ctx();
+    ContextState probe;
+    probe.SetDefaults(false);
+    probe.renderStates[static_cast<uint32_t>(RenderState::Lighting)] = 0;
+    probe.shader = &shader;
+    GetProgram(t, probe, MakeProgramKey(probe, DecodeFvf(kFvfXyz | kFvfTex1)));
     return tag;
   }
 
@@ -788,6 +797,8 @@ class GlBackend final : public Backend {
     auto it = t.programs.find(bytes);
     if (it != t.programs.end()) return it->second.ok ? &it->second : nullptr;
     Program& p = t.programs[bytes];
+    // Code that failed to build once (at its creation) is not built, nor reported, again.
+    if (s.shader && !s.shader->Error().empty()) return nullptr;
     const std::string vsrc = VertexSource(key, s.shader ? s.shader->Source().vertex : "");
     const std::string fsrc = FragmentSource(key, s.shader ? s.shader->Source().fragment : "");
     std::string error;

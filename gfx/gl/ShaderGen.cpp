@@ -257,6 +257,8 @@ std::string FixedFragmentMain(const ProgramKey& k) {
         (st.hasTexture || !ReadsTexture(st.alphaArg0, st.alphaArg1, st.alphaArg2, st.alphaOp)))
       alpha = "clamp((" + Op(st.alphaOp, Arg(st.alphaArg0), Arg(st.alphaArg1), Arg(st.alphaArg2)) +
               ").a, 0.0, 1.0)";
+    // DOTPRODUCT3 writes its result to all four channels: the stage's alpha op is ignored.
+    if (op == TextureOp::DotProduct3 && color != "cur.rgb") alpha = "(" + color + ").r";
     if (lumPending) color = "(" + color + ") * lum";
     s += std::string("  ") + (st.resultTemp ? "tmp" : "cur") + " = vec4(" + color + ", " + alpha +
          ");\n";

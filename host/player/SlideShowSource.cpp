@@ -2,12 +2,11 @@
 
 #include <memory>
 
+#include "host/classes/SceneClasses.h"
 #include "host/render/VQ_Quads.h"
 #include "host/render/ZQK_RenderContext.h"
-#include "host/sound/SoundClasses.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/slides/SceneLoader.h"
-#include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 
 namespace player {
@@ -108,12 +107,7 @@ class SlideShowSource : public SceneSource {
 
 SceneSource* DefaultSceneSource() {
   static SlideShowSource source;
-  static const bool registered = [] {
-    RegisterSlideClasses();
-    RegisterSoundClasses();
-    return true;
-  }();
-  (void)registered;
+  RegisterAllSceneClasses();
   return &source;
 }
 

@@ -72,8 +72,13 @@ class VQ_SimpleMesh : public VQ_Frame {
 template <class V>
 class VQ_IndexedMesh : public VQ_SimpleMesh<V> {
  public:
-  // Quads beyond this many would need indices past the 16-bit range.
-  static constexpr int kMaxQuads = 65536 / 4;
+  // Quads one 16-bit index buffer addresses: 65536 vertices. Larger layers draw in chunks of
+  // this many quads, chunk k with base vertex 65536 k, all through the same index buffer.
+  static constexpr int kChunkQuads = 65536 / 4;
+  // The smallest layer ReserveQuads makes, so that small counts do not rebuild every frame.
+  static constexpr int kMinReserve = 64;
+  // The most quads whose vertices fit a buffer of 32-bit size.
+  static constexpr int kMaxQuads = static_cast<int>(0xFFFFFFFFu / (4 * sizeof(V)));
 
   VQ_IndexedMesh() = default;
   VQ_IndexedMesh(const VQ_IndexedMesh& other)
@@ -93,16 +98,87 @@ class VQ_IndexedMesh : public VQ_SimpleMesh<V> {
     indexBuffer.Reset();
   }
 
+  // The quads the layer holds (its capacity).
+  int QuadCapacity() const { return indexedPrimitiveCount / 2; }
+
   // n quads: 4n vertices and 2n indexed triangles, quad j made of the indices
-  // 4j, 4j+1, 4j+2, 4j+2, 4j+1, 4j+3. Counts past the 16-bit index range are cut to it.
+  // 4j, 4j+1, 4j+2, 4j+2, 4j+1, 4j+3 relative to its chunk's base vertex. The index buffer
+  // holds min(n, kChunkQuads) quads; both buffers are replaced. Negative counts give an empty
+  // layer, counts past kMaxQuads are cut to it.
   void CreateQuads(int n) {
     n = std::clamp(n, 0, kMaxQuads);
     this->CreateVertexBuffer(4 * n);
     indexedPrimitiveCount = 2 * n;
     UnlockIndices();
     indexBuffer.Reset();
+    WriteIndices(std::min(n, kChunkQuads));
+  }
+
+  // Makes room for at least n quads: when the layer holds fewer, its vertex buffer is rebuilt
+  // for max(n, 2 x capacity, kMinReserve) quads (its contents are lost) and the index buffer
+  // only when it covers fewer than min(capacity, kChunkQuads) quads. A layer never shrinks.
+  // True when the buffers were rebuilt.
+  bool ReserveQuads(int n) {
+    const int capacity = QuadCapacity();
+    if (n <= capacity) return false;
+    const int grown =
+        std::min(std::max({n, capacity > kMaxQuads / 2 ? kMaxQuads : 2 * capacity, kMinReserve}),
+                 kMaxQuads);
+    if (grown <= capacity) return false;
+    this->CreateVertexBuffer(4 * grown);
+    indexedPrimitiveCount = 2 * grown;
+    const int indexed = std::min(grown, kChunkQuads);
+    if (IndexedQuads() < indexed) {
+      UnlockIndices();
+      indexBuffer.Reset();
+      WriteIndices(indexed);
+    }
+    return true;
+  }
+
+  // Vertices of quads [first, first + count), locked alone (only they reach the device at
+  // Unlock); null when the range is not inside the layer or the buffer cannot be locked.
+  V* LockQuads(int first, int count) {
+    if (first < 0 || count <= 0 || first > QuadCapacity() - count) return nullptr;
+    return this->vertices.LockRange(4 * first, 4 * count);
+  }
+
+  // Draws quads [first, first + count) of the layer as indexed triangle lists (count is cut to
+  // the quads the buffers hold), one draw per 16-bit chunk the range touches.
+  void DrawQuads(gfx::Device& device, int first, int count) const {
+    const int quads = std::min(QuadCapacity(), this->vertices.vertexCount / 4);
+    if (!indexBuffer || !this->vertices.buffer || first < 0 || first >= quads) return;
+    count = std::min(count, quads - first);
+    if (count <= 0) return;
+    device.SetIndices(indexBuffer.Get());
+    this->vertices.Bind(device);
+    const int end = first + count;
+    for (int chunk = first / kChunkQuads; chunk * kChunkQuads < end; ++chunk) {
+      const int chunkFirst = chunk * kChunkQuads;
+      const int from = std::max(first, chunkFirst);
+      const int to = std::min(end, chunkFirst + kChunkQuads);
+      const int chunkVertices = 4 * (std::min(quads, chunkFirst + kChunkQuads) - chunkFirst);
+      device.DrawIndexedPrimitive(gfx::PrimitiveType::TriangleList, 4 * chunkFirst, 0,
+                                  static_cast<uint32_t>(chunkVertices),
+                                  static_cast<uint32_t>(6 * (from - chunkFirst)),
+                                  static_cast<uint32_t>(2 * (to - from)));
+    }
+  }
+
+  gfx::Ptr<gfx::IndexBuffer> indexBuffer;
+  int indexedPrimitiveCount = 0;
+  void* indexLockPointer = nullptr;
+
+ private:
+  // Quads the index buffer covers.
+  int IndexedQuads() const {
+    return indexBuffer ? static_cast<int>(indexBuffer->Size() / (6 * sizeof(uint16_t))) : 0;
+  }
+  // A new managed 16-bit index buffer for n quads of one chunk (nothing for n = 0 or without a
+  // device; left unwritten when it cannot be locked).
+  void WriteIndices(int n) {
     gfx::Device* device = GetResourceDevice();
-    if (device == nullptr || n == 0) return;
+    if (device == nullptr || n <= 0) return;
     indexBuffer = device->CreateIndexBuffer(static_cast<uint32_t>(6 * n * sizeof(uint16_t)),
                                             gfx::kUsageWriteOnly, gfx::Format::Index16,
                                             gfx::Pool::Managed);
@@ -120,25 +196,6 @@ class VQ_IndexedMesh : public VQ_SimpleMesh<V> {
     }
     UnlockIndices();
   }
-  // Draws quads [first, first + count) of the layer as an indexed triangle list (count is cut
-  // to the quads the buffers hold).
-  void DrawQuads(gfx::Device& device, int first, int count) const {
-    const int quads = indexedPrimitiveCount / 2;
-    if (!indexBuffer || !this->vertices.buffer || first < 0 || first >= quads) return;
-    count = std::min(count, quads - first);
-    if (count <= 0) return;
-    device.SetIndices(indexBuffer.Get());
-    this->vertices.Bind(device);
-    device.DrawIndexedPrimitive(gfx::PrimitiveType::TriangleList, 0, 0,
-                                static_cast<uint32_t>(this->vertices.vertexCount),
-                                static_cast<uint32_t>(6 * first), static_cast<uint32_t>(2 * count));
-  }
-
-  gfx::Ptr<gfx::IndexBuffer> indexBuffer;
-  int indexedPrimitiveCount = 0;
-  void* indexLockPointer = nullptr;
-
- private:
   void UnlockIndices() {
     if (indexLockPointer == nullptr) return;
     indexLockPointer = nullptr;

@@ -36,6 +36,21 @@ class VQ_VertexBuffer {
     lockPointer = data;
     return static_cast<V*>(data);
   }
+  // Vertices [first, first + count) alone (only they reach the device at Unlock); null when
+  // the range is not inside the buffer or it cannot be locked. While a lock is open the range
+  // is taken from it.
+  V* LockRange(int first, int count) {
+    if (first < 0 || count <= 0 || first > Capacity() - count) return nullptr;
+    if (lockPointer != nullptr) return static_cast<V*>(lockPointer) + first;
+    void* data = nullptr;
+    if (buffer->Lock(static_cast<uint32_t>(first) * kStride, static_cast<uint32_t>(count) * kStride,
+                     &data, 0) != gfx::Result::Ok ||
+        data == nullptr) {
+      return nullptr;
+    }
+    lockPointer = static_cast<V*>(data) - first;
+    return static_cast<V*>(data);
+  }
   void Unlock() {
     if (lockPointer == nullptr) return;
     lockPointer = nullptr;

@@ -29,6 +29,59 @@ std::vector<std::string> Tokens(std::string_view line) {
   return out;
 }
 
+// The file named by an `#include "file"` line, or empty when the line is none.
+std::string IncludedName(std::string_view line) {
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos || line.substr(first, 8) != "#include") return {};
+  line.remove_prefix(first + 8);
+  const size_t open = line.find_first_not_of(" \t");
+  if (open == std::string_view::npos || line[open] != '"') return {};
+  const size_t close = line.find('"', open + 1);
+  if (close == std::string_view::npos || close == open + 1) return {};
+  return std::string(line.substr(open + 1, close - open - 1));
+}
+
+// Replaces each `#include "file"` line of an effect file by that file's text (found beside the
+// including file), recursively. `chain` holds the files being expanded, to refuse cycles.
+std::string ExpandIncludes(const std::filesystem::path& file, const std::string& text,
+                           std::vector<std::filesystem::path>& chain,
+                           std::vector<std::filesystem::path>& used) {
+  std::string out;
+  size_t start = 0;
+  int lineNumber = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string_view line(text.data() + start, end - start);
+    start = end;
+    ++lineNumber;
+    const std::string name = IncludedName(line);
+    if (name.empty()) {
+      out += line;
+      continue;
+    }
+    const std::string where = file.string() + ":" + std::to_string(lineNumber) + ": ";
+    const std::filesystem::path included =
+        std::filesystem::absolute(file.parent_path() / name).lexically_normal();
+    for (const auto& open : chain) {
+      if (open == included) throw ResourceFileError(where + "include cycle through " + name);
+    }
+    std::string why;
+    const auto bytes = ReadRegularFile(included, kMaxResourceFileBytes, &why);
+    if (!bytes) throw ResourceFileError(where + "cannot include " + name + ": " + why);
+    used.push_back(included);
+    chain.push_back(included);
+    out += ExpandIncludes(included,
+                          std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                          chain, used);
+    chain.pop_back();
+    if (!out.empty() && out.back() != '\n') out += '\n';
+  }
+  return out;
+}
+
+bool IsEffectFile(const std::filesystem::path& file) { return file.extension() == ".fx"; }
+
 }  // namespace
 
 std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::string& name) {
@@ -108,12 +161,26 @@ std::vector<std::filesystem::path> PackManifest(
     std::string why;
     auto bytes = ReadRegularFile(*found, kMaxResourceFileBytes, &why);
     if (!bytes) Fail(name, entry.line, found->string() + ": " + why);
+    std::vector<std::filesystem::path> included;
+    if (IsEffectFile(*found)) {
+      std::vector<std::filesystem::path> chain{std::filesystem::absolute(*found).lexically_normal()};
+      try {
+        const std::string text = ExpandIncludes(
+            *found, std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+            chain, included);
+        const auto* p = reinterpret_cast<const std::byte*>(text.data());
+        bytes->assign(p, p + text.size());
+      } catch (const ResourceFileError& e) {
+        Fail(name, entry.line, e.what());
+      }
+    }
     try {
       writer.Add(entry.type, entry.id, std::move(*bytes), entry.language);
     } catch (const ResourceFileError& e) {
       Fail(name, entry.line, e.what());
     }
     used.push_back(std::filesystem::absolute(*found).lexically_normal());
+    used.insert(used.end(), included.begin(), included.end());
   }
   return used;
 }

@@ -37,7 +37,8 @@ struct ManifestEntry {
 std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::string& name);
 
 // Resolves each entry's file (beside the manifest, then in `searchFolders`), reads it and adds it
-// to a writer. Returns the files read, for build dependencies. Throws ResourceFileError naming
+// to a writer. In effect files (".fx") each line `#include "file"` is replaced by that file's
+// text, found beside the including file, recursively; a missing file or a cycle fails. Returns the files read, for build dependencies. Throws ResourceFileError naming
 // the manifest line of a missing or unreadable file, or of a duplicate resource.
 std::vector<std::filesystem::path> PackManifest(
     const std::vector<ManifestEntry>& entries, const std::filesystem::path& manifestFolder,

@@ -146,6 +146,6 @@ VQ_EffectLoad CreateEffectFromMemory(std::span<const uint8_t> bytes, const std::
   if (device == nullptr) return VQ_EffectLoad::Failed;
   // The effect layer logs an effect it cannot load, with the name given here.
   effect = gfx::Effect::Create(*device, bytes, name);
-  if (!effect) return VQ_EffectLoad::Failed;
+  if (!effect) return VQ_EffectLoad::CannotRun;
   return VQ_EffectLoad::Loaded;
 }

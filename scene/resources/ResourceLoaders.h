@@ -51,8 +51,9 @@ bool LoadMeshFromFile(const zqk_string& path, uint32_t stride, VQ_MeshData& mesh
 
 enum class VQ_EffectLoad {
   Loaded,
-  Failed,     // no bytes, or a broken effect file
-  CannotRun,  // a shader source this renderer does not run (HLSL)
+  Failed,     // no bytes, or no device yet: worth asking again later
+  CannotRun,  // bytes this renderer never runs: HLSL, or an effect of ours that is broken (it
+              // does not parse, or a pass does not compile and link)
 };
 // name: for the log line of an effect that does not load.
 VQ_EffectLoad CreateEffectFromMemory(std::span<const uint8_t> bytes, const std::string& name,

@@ -7,7 +7,9 @@
 #include "base/Guid.h"
 #include "base/VQ_Error.h"
 #include "gfx/Device.h"
+#include "base/String.h"
 #include "platform/resources/FileBytes.h"
+#include "platform/resources/ResourceModule.h"
 #include "scene/io/ListRoutines.h"
 #include "scene/io/ResourceBuffer.h"
 #include "scene/resources/ResourceDevice.h"
@@ -93,6 +95,18 @@ bool LibraryModule(const VQ_FileLink3& link, platform::ModuleHandle& module) {
 
 std::string Describe(const VQ_LinkKey& link) {
   return "'" + base::ToUtf8(link.path) + "' (" + std::to_string(link.key) + ")";
+}
+
+// Whether a library link names our own library (by file name, without regard to case).
+bool IsOurLibrary(const VQ_FileLink3& link) {
+  return base::AsciiLower(platform::LibraryFileName(link.value.path)) ==
+         base::AsciiLower(kLibraryFileName);
+}
+
+// The end of the log line of an effect that cannot be used.
+std::string FallbackNote(int libraryEffectId) {
+  return libraryEffectId != 0 ? "; using library effect " + std::to_string(libraryEffectId)
+                              : std::string("; drawing without it");
 }
 
 VQ_ResourceItem LibraryItem(const VQ_FileLink3& link) {
@@ -438,6 +452,13 @@ VQ_Effect VQ_DocResManager::GetEffect(const VQ_FileLink3& link, int libraryEffec
   if (LibraryModule(link, module)) {
     if (const auto bytes = module->Find(platform::kTypeRcData, link.ResourceId())) {
       items.back().SetBytes(bytes->data(), bytes->size());
+    } else if (IsOurLibrary(link)) {
+      // An id of our library that it does not ship (a newer library's, or a scene's guess):
+      // our library is found once and kept, so this will not change while we run.
+      unrunnableEffects_.insert(link.value);
+      ResourceLogLine("effect " + Describe(link.value) + " is not in our library" +
+                      FallbackNote(libraryEffectId));
+      return libraryEffect();
     }
   }
   const VQ_ResourceItem& source = items.back();
@@ -450,9 +471,7 @@ VQ_Effect VQ_DocResManager::GetEffect(const VQ_FileLink3& link, int libraryEffec
     case VQ_EffectLoad::CannotRun:
       unrunnableEffects_.insert(link.value);
       ResourceLogLine("effect " + Describe(link.value) + " cannot run here" +
-                      (libraryEffectId != 0
-                           ? "; using library effect " + std::to_string(libraryEffectId)
-                           : std::string("; drawing without it")));
+                      FallbackNote(libraryEffectId));
       return libraryEffect();
     case VQ_EffectLoad::Failed:
       break;

@@ -123,10 +123,13 @@ class VQ_DocResManager : public VQ_IOF_Item, public ZQK_DocResManagerTmp {
   std::vector<VQ_TextureSet> GetResourceTextureSets(const std::vector<VQ_ImageFileLink>& links);
   // The first resource item of a link, or null.
   VQ_ResourceItem* GetResourceItems(const VQ_FileLink3& link);
-  // The link's effect. When the link's bytes are a shader source this renderer cannot run and
-  // `libraryEffectId` is not 0, the effect of our own library with that id is returned instead,
-  // cached under our library's link ("Ulbrame.dll", id), never under the scene's link. A missing
-  // effect stays null.
+  // The link's effect, compiled when it is made. When the link's bytes cannot run here (a
+  // shader source of another renderer, or an effect of ours that does not parse, compile or
+  // link) or the link names an id of our library ("Ulbrame.dll") that the library does not
+  // ship, and `libraryEffectId` is not 0, the effect of our own library with that id is
+  // returned instead, cached under our library's link ("Ulbrame.dll", id), never under the
+  // scene's link; one log line per link says so. A missing library or file, or an empty link,
+  // gives null (asked again later).
   VQ_Effect GetEffect(const VQ_FileLink3& link, int libraryEffectId = 0);
   VQ_MeshData& GetMesh(const VQ_FileLink3& link, uint32_t stride);
   // The object's 512 x 512 render target, started from the picture the document saved for it.

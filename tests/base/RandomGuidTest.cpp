@@ -26,6 +26,30 @@ TEST(Rand, PinnedSequences) {
   }
 }
 
+// A private stream gives the process stream's numbers for the same seed and leaves the process
+// stream where it was.
+TEST(LcgStream, MatchesTheProcessStreamWithoutMovingIt) {
+  for (const uint32_t seed : {1u, 0u, 12345u, 0xFFFFFFFFu}) {
+    base::SRand(seed);
+    std::vector<int> expected;
+    for (int i = 0; i < 8; ++i) expected.push_back(base::Rand());
+
+    base::SRand(77);
+    const int next_of_process = base::Rand();
+    base::SRand(77);
+    base::LcgStream stream(seed);
+    std::vector<int> got;
+    for (int i = 0; i < 8; ++i) got.push_back(stream.Next());
+    EXPECT_EQ(got, expected) << "seed " << seed;
+    EXPECT_EQ(base::Rand(), next_of_process) << "the process stream moved";
+
+    stream.Seed(seed);
+    EXPECT_EQ(stream.Next(), expected[0]);
+  }
+  base::LcgStream unit(1);
+  EXPECT_FLOAT_EQ(unit.NextUnit(), 41.0f / 32767.0f);
+}
+
 TEST(Rand, StaysInRange) {
   base::SRand(7);
   for (int i = 0; i < 100000; ++i) {

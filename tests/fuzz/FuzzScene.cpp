@@ -12,17 +12,16 @@
 
 #include "base/VQ_Error.h"
 #include "gfx/Device.h"
+#include "host/classes/SceneClasses.h"
 #include "host/render/ZQK_RenderContext.h"
-#include "host/sound/SoundClasses.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/resources/ResourceDevice.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "scene/slides/SceneLoader.h"
-#include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = (RegisterSlideClasses(), RegisterSoundClasses(), true);
+  static const bool registered = (RegisterAllSceneClasses(), true);
   (void)registered;
   static std::unique_ptr<gfx::Device> device = [] {
     gfx::PresentParams p;

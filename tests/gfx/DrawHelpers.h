@@ -40,5 +40,12 @@ struct Tex2Vertex {  // 0x202
 struct PositionVertex {  // 0x2
   float x, y, z;
 };
+struct NormalVertex {  // 0x12
+  float x, y, z, nx, ny, nz;
+};
+struct NormalColorVertex {  // 0x52
+  float x, y, z, nx, ny, nz;
+  uint32_t color;
+};
 
 }  // namespace gfx

@@ -213,3 +213,44 @@ TEST_F(EffectGl, MatricesAreRowVectorAndClipPlanesReachEffectCode) {
 
 }  // namespace
 }  // namespace gfx
+
+namespace gfx {
+namespace {
+
+// Every pass is built when the effect is made: code that does not compile, or a vertex and a
+// fragment stage that do not link, refuses the effect then, naming the pass; a good file with
+// the same layout loads.
+TEST_F(EffectGl, PassesThatDoNotBuildRefuseTheEffectAtCreation) {
+  const struct {
+    const char* name;
+    const char* pass;   // the second pass of technique Second
+    const char* error;  // null: loads
+  } cases[] = {
+      {"good", R"(PixelShader = """void main() { gv_FragColor = vec4(Level); }""";)", nullptr},
+      {"compile", R"(PixelShader = """void main() { gv_FragColor = vec3(Level); }""";)",
+       "pass 1 of technique Second does not build: fragment"},
+      {"link",
+       R"(VertexShader = """out vec2 v; void main() { v = vec2(0.0); gl_Position = vec4(0.0); }""";
+          PixelShader = """in vec3 v; void main() { gv_FragColor = vec4(v, 1.0); }""";)",
+       "pass 1 of technique Second does not build: link"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("effect glsl 1;\nfloat Level = 0.5;\n") +
+                             "technique First { pass { PixelShader = \"\"\"void main() { "
+                             "gv_FragColor = vec4(1.0); }\"\"\"; } }\n"
+                             "technique Second { pass { ZEnable = False; } pass { " + c.pass +
+                             " } }\n";
+    std::string error;
+    const Ptr<Effect> effect =
+        Effect::Create(Dev(), std::vector<uint8_t>(text.begin(), text.end()), c.name, &error);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(effect) << c.name << ": " << error;
+    } else {
+      EXPECT_FALSE(effect) << c.name;
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gfx

@@ -2,8 +2,10 @@
 // index patterns, the alpha conversion, and how the records bind and draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "host/render/VQ_Mesh.h"
 #include "host/render/VQ_Quads.h"
@@ -48,9 +50,10 @@ TEST_F(NullDeviceTest, QuadLayerIndicesRunTwoTrianglesPerQuad) {
   layer.CreateQuads(1);
   EXPECT_EQ(ReadBuffer<uint16_t>(*layer.indexBuffer).size(), 6u);
 
-  // Past the 16-bit index range the layer stops at the last quad 16-bit indices can reach.
+  // Past the 16-bit index range the layer keeps every quad; the indices cover one chunk.
   layer.CreateQuads(20000);
-  EXPECT_EQ(layer.indexedPrimitiveCount, 2 * 16384);
+  EXPECT_EQ(layer.indexedPrimitiveCount, 2 * 20000);
+  EXPECT_EQ(layer.vertices.vertexCount, 80000);
   const auto big = ReadBuffer<uint16_t>(*layer.indexBuffer);
   ASSERT_EQ(big.size(), 6u * 16384);
   EXPECT_EQ(big.back(), 65535);
@@ -71,6 +74,105 @@ TEST_F(NullDeviceTest, QuadRangeDrawsOnlyQuadsTheLayerHolds) {
   EXPECT_EQ(draws[0].call, "DrawIndexedPrimitive(TriangleList, 6, fvf 0x142)");  // 3 quads
   EXPECT_EQ(draws[0].state->fvf, 0x142u);
   EXPECT_EQ(draws[0].state->stream.stride, 24u);
+}
+
+TEST_F(NullDeviceTest, ReserveQuadsGrowsGeometricallyAndNeverShrinks) {
+  const struct {
+    const char* name;
+    int capacity;  // made by CreateQuads first (0: none)
+    int n;
+    int grown;     // capacity afterwards
+    bool rebuilt;
+  } cases[] = {
+      {"empty_layer_gets_the_minimum", 0, 1, 64, true},
+      {"zero_asks_for_nothing", 0, 0, 0, false},
+      {"negative_asks_for_nothing", 0, -5, 0, false},
+      {"within_capacity_kept", 64, 64, 64, false},
+      {"smaller_count_never_shrinks", 200, 10, 200, false},
+      {"one_more_doubles", 64, 65, 128, true},
+      {"large_jump_takes_the_count", 64, 1000, 1000, true},
+      {"small_layer_reaches_the_minimum", 11, 12, 64, true},
+      {"past_one_chunk", 16384, 16385, 32768, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VQ_IndexedMesh<DX_V::PCT> layer;
+    if (c.capacity > 0) layer.CreateQuads(c.capacity);
+    const auto* before = layer.vertices.buffer.Get();
+    EXPECT_EQ(layer.ReserveQuads(c.n), c.rebuilt);
+    EXPECT_EQ(layer.QuadCapacity(), c.grown);
+    EXPECT_EQ(layer.vertices.vertexCount, 4 * c.grown);
+    EXPECT_EQ(layer.vertices.buffer.Get() != before, c.rebuilt);
+    if (c.grown > 0) {
+      ASSERT_TRUE(layer.indexBuffer);
+      EXPECT_EQ(layer.indexBuffer->Size(), 12u * static_cast<uint32_t>(std::min(c.grown, 16384)));
+    }
+  }
+}
+
+TEST_F(NullDeviceTest, RampToTheParticleCapRebuildsTwelveTimesAndIndicesNineTimes) {
+  VQ_IndexedMesh<DX_V::PCT> layer;
+  int rebuilds = 0, indexRebuilds = 0;
+  const gfx::IndexBuffer* indices = nullptr;
+  for (int n = 1; n <= 100000; ++n) {
+    if (layer.ReserveQuads(n)) ++rebuilds;
+    if (layer.indexBuffer.Get() != indices) {
+      indices = layer.indexBuffer.Get();
+      ++indexRebuilds;
+    }
+  }
+  EXPECT_EQ(rebuilds, 12);  // 64, 128, ..., 131072
+  EXPECT_EQ(layer.QuadCapacity(), 131072);
+  EXPECT_EQ(indexRebuilds, 9);  // 64 .. 16384; one chunk's indices serve every larger layer
+  EXPECT_EQ(ReadBuffer<uint16_t>(*layer.indexBuffer).back(), 65535);
+}
+
+TEST_F(NullDeviceTest, LayersPastOneChunkDrawOncePerChunkTheRangeTouches) {
+  VQ_IndexedMesh<DX_V::PCT> layer;
+  layer.CreateQuads(40000);
+  const struct {
+    const char* name;
+    int first, count;
+    std::vector<std::string> draws;
+  } cases[] = {
+      {"whole_layer", 0, 40000,
+       {"DrawIndexedPrimitive(TriangleList, 32768, fvf 0x142)",
+        "DrawIndexedPrimitive(TriangleList, 32768, fvf 0x142)",
+        "DrawIndexedPrimitive(TriangleList, 14464, fvf 0x142)"}},
+      {"range_across_a_boundary", 16000, 1000,
+       {"DrawIndexedPrimitive(TriangleList, 768, fvf 0x142)",
+        "DrawIndexedPrimitive(TriangleList, 1232, fvf 0x142)"}},
+      {"range_inside_the_last_chunk", 39999, 5, {"DrawIndexedPrimitive(TriangleList, 2, fvf 0x142)"}},
+      {"exactly_one_chunk", 16384, 16384, {"DrawIndexedPrimitive(TriangleList, 32768, fvf 0x142)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dev().GetTrace().Clear();
+    layer.DrawQuads(Dev(), c.first, c.count);
+    // A draw whose indices or base vertex fell outside the stream would be refused before it
+    // reaches the trace.
+    std::vector<std::string> calls;
+    for (const auto& d : Dev().GetTrace().Find("DrawIndexedPrimitive")) calls.push_back(d.call);
+    EXPECT_EQ(calls, c.draws);
+  }
+}
+
+TEST_F(NullDeviceTest, LockQuadsHandsOutOnlyTheRangeAndRefusesOthers) {
+  VQ_IndexedMesh<DX_V::PCT> layer;
+  layer.ReserveQuads(10);
+  EXPECT_EQ(layer.LockQuads(60, 5), nullptr);  // past the 64 quads
+  EXPECT_EQ(layer.LockQuads(-1, 2), nullptr);
+  EXPECT_EQ(layer.LockQuads(0, 0), nullptr);
+  DX_V::PCT* v = layer.LockQuads(2, 3);
+  ASSERT_NE(v, nullptr);
+  for (int i = 0; i < 12; ++i) v[i].color = 0xFF00FF00u;
+  layer.vertices.Unlock();
+  const auto all = ReadBuffer<DX_V::PCT>(*layer.vertices.buffer);
+  ASSERT_EQ(all.size(), 256u);
+  EXPECT_NE(all[7].color, 0xFF00FF00u);
+  EXPECT_EQ(all[8].color, 0xFF00FF00u);
+  EXPECT_EQ(all[19].color, 0xFF00FF00u);
+  EXPECT_NE(all[20].color, 0xFF00FF00u);
 }
 
 TEST_F(NullDeviceTest, MeshCopySharesTheVertexBufferAndTheFrame) {

@@ -197,3 +197,53 @@ TEST_F(RenderGl, PerObjectTargetDrawsAgainAfterALoss) {
 }
 
 }  // namespace
+
+// A layer of three 16-bit chunks: one visible quad per chunk, each in its own third of the
+// target. A chunk drawn with the wrong base vertex would draw another chunk's quad again.
+TEST_F(RenderGl, QuadLayerPastOneChunkDrawsEveryChunkFromItsOwnVertices) {
+  Dev().SetTextureStageState(0, gfx::TextureStageState::ColorOp,
+                             static_cast<uint32_t>(gfx::TextureOp::SelectArg1));
+  Dev().SetTextureStageState(0, gfx::TextureStageState::ColorArg1, gfx::kTaDiffuse);
+  Dev().SetTextureStageState(0, gfx::TextureStageState::AlphaOp,
+                             static_cast<uint32_t>(gfx::TextureOp::SelectArg1));
+  Dev().SetTextureStageState(0, gfx::TextureStageState::AlphaArg1, gfx::kTaDiffuse);
+  VQ_IndexedMesh<DX_V::PCT> layer;
+  layer.CreateQuads(40000);
+  const struct {
+    int quad;
+    float x0, x1;  // clip-space columns
+    uint32_t color;
+    test::Rgba seen;
+    uint32_t probeX;
+  } visible[] = {{5, -1.0f, -1.0f / 3, 0xFFFF0000u, {255, 0, 0, 255}, 10},
+                 {16384 + 7, -1.0f / 3, 1.0f / 3, 0xFF00FF00u, {0, 255, 0, 255}, 32},
+                 {32768 + 9, 1.0f / 3, 1.0f, 0xFF0000FFu, {0, 0, 255, 255}, 54}};
+  DX_V::PCT* v = layer.vertices.Lock();
+  ASSERT_NE(v, nullptr);
+  for (const auto& q : visible) {
+    const float xy[4][2] = {{q.x0, -1}, {q.x0, 1}, {q.x1, -1}, {q.x1, 1}};
+    for (int i = 0; i < 4; ++i) {
+      DX_V::PCT& c = v[4 * q.quad + i];
+      c.x = xy[i][0];
+      c.y = xy[i][1];
+      c.z = 0.5f;
+      c.color = q.color;
+    }
+  }
+  layer.vertices.Unlock();
+  const auto probe = [&](int first, int count) {
+    Dev().Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
+    Dev().BeginScene();
+    layer.DrawQuads(Dev(), first, count);
+    Dev().EndScene();
+    return ReadBackBuffer();
+  };
+  const test::Image all = probe(0, 40000);
+  for (const auto& q : visible)
+    EXPECT_EQ(all.At(q.probeX, 32), q.seen) << "quad " << q.quad << " is "
+                                            << test::ToString(all.At(q.probeX, 32));
+  const test::Image middle = probe(16384 + 7, 16400);  // from inside chunk 1 into chunk 2
+  EXPECT_EQ(middle.At(10, 32), kBlack);
+  EXPECT_EQ(middle.At(32, 32), visible[1].seen);
+  EXPECT_EQ(middle.At(54, 32), visible[2].seen);
+}

@@ -386,6 +386,38 @@ TEST_F(EffectFallback, OurOwnEffectsLoadUnderTheirLink) {
   EXPECT_TRUE(Log().empty());
 }
 
+// An id of our library that it does not ship, and an effect file of ours that does not parse,
+// fall back like shader source, each logged once per link; a missing file or library, or an
+// empty link, stays null and unlogged.
+TEST_F(EffectFallback, UnshippedIdsAndBrokenEffectsFallBackMissingOnesStayNull) {
+  const VQ_HLSLEffectFile unshipped(4000, u"ulbrame.DLL");
+  const VQ_Effect ours = manager_.GetEffect(unshipped, 178);
+  ASSERT_TRUE(ours);
+  EXPECT_EQ(manager_.GetEffect(unshipped, 178), ours);
+  EXPECT_EQ(manager_.GetEffect(VQ_HLSLEffectFile(178, u"Ulbrame.dll")), ours);
+  ASSERT_EQ(Log().size(), 1u);
+  EXPECT_THAT(Log()[0],
+              HasSubstr("'ulbrame.DLL' (4000) is not in our library; using library effect 178"));
+
+  VQ_ResourceItem file(zqk_string(u"broken.fx"));
+  const std::string broken = "effect glsl 1;\ntechnique T { pass P { NoSuchState = 1; } }\n";
+  file.SetBytes(broken.data(), broken.size());
+  const VQ_HLSLEffectFile embedded(VQ_LinkKey{u"broken.fx", 9});
+  manager_.GetTables().linkItems[embedded.value] = {file};
+  EXPECT_EQ(manager_.GetEffect(embedded, 179), manager_.GetEffect(embedded, 179));
+  EXPECT_TRUE(manager_.GetEffect(embedded, 179));
+  ASSERT_EQ(Log().size(), 2u);
+  EXPECT_THAT(Log()[1], HasSubstr("'broken.fx' (9) cannot run here; using library effect 179"));
+
+  EXPECT_FALSE(manager_.GetEffect(VQ_HLSLEffectFile(78, u"Missing.dll"), 178));
+  EXPECT_FALSE(manager_.GetEffect(VQ_HLSLEffectFile(VQ_LinkKey{u"gone.fx", 3}), 178));
+  EXPECT_FALSE(manager_.GetEffect(VQ_HLSLEffectFile(), 178));
+  EXPECT_EQ(Log().size(), 2u);
+  EXPECT_FALSE(manager_.GetEffect(VQ_HLSLEffectFile(4001, u"Ulbrame.dll")));  // nothing to fall to
+  ASSERT_EQ(Log().size(), 3u);
+  EXPECT_THAT(Log()[2], HasSubstr("(4001) is not in our library; drawing without it"));
+}
+
 TEST_F(EffectFallback, ShaderSourceWithoutLibraryEffectStaysNull) {
   EXPECT_FALSE(manager_.GetEffect(VQ_HLSLEffectFile(78, u"Foreign.dll")));
   ASSERT_EQ(Log().size(), 1u);

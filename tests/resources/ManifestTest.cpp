@@ -120,6 +120,42 @@ TEST_F(RespackRun, FailsOnMissingFileOrDuplicateAndWritesNothing) {
   EXPECT_FALSE(fs::exists(out));
 }
 
+// Effect files get their `#include "file"` lines replaced (recursively, beside the including
+// file; other files are packed as they are); a missing include or a cycle fails the build.
+TEST_F(RespackRun, ExpandsIncludesOfEffectFiles) {
+  fs::create_directories(dir_ / "fx" / "inner");
+  Write(dir_ / "fx" / "common.fxh", "float Shared;\n#include \"inner/deep.fxh\"\n");
+  Write(dir_ / "fx" / "inner" / "deep.fxh", "float Deep;");
+  Write(dir_ / "fx" / "a.fx", "effect glsl 1;\n  #include \"common.fxh\"  \ntechnique T {}\n");
+  Write(dir_ / "plain.txt", "#include \"fx/common.fxh\"\n");
+  Write(dir_ / "manifest.txt", "RCDATA 1 fx/a.fx\nRCDATA 2 plain.txt\n");
+  const fs::path out = dir_ / "Out.dll";
+  ASSERT_EQ(Respack((dir_ / "manifest.txt").string() + " -o " + out.string() + " --depfile " +
+                    (dir_ / "out.d").string()),
+            0);
+  const auto image = platform::ReadRegularFile(out);
+  ASSERT_TRUE(image);
+  const auto resources = platform::PeResourceFile::Parse(*image);
+  const auto text = [&](uint16_t id) {
+    const auto bytes = resources.Find(platform::kTypeRcData, id);
+    return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  };
+  EXPECT_EQ(text(1), "effect glsl 1;\nfloat Shared;\nfloat Deep;\ntechnique T {}\n");
+  EXPECT_EQ(text(2), "#include \"fx/common.fxh\"\n");
+  std::ifstream depfile(dir_ / "out.d");
+  const std::string deps(std::istreambuf_iterator<char>(depfile), {});
+  EXPECT_THAT(deps, HasSubstr((dir_ / "fx" / "inner" / "deep.fxh").string()));
+
+  std::string errors;
+  Write(dir_ / "fx" / "inner" / "deep.fxh", "#include \"../common.fxh\"\n");
+  EXPECT_EQ(Respack((dir_ / "manifest.txt").string() + " -o " + out.string(), &errors), 1);
+  EXPECT_THAT(errors, HasSubstr("manifest.txt:1: "));
+  EXPECT_THAT(errors, HasSubstr("deep.fxh:1: include cycle through ../common.fxh"));
+  Write(dir_ / "fx" / "inner" / "deep.fxh", "#include \"gone.fxh\"\n");
+  EXPECT_EQ(Respack((dir_ / "manifest.txt").string() + " -o " + out.string(), &errors), 1);
+  EXPECT_THAT(errors, HasSubstr("deep.fxh:1: cannot include gone.fxh"));
+}
+
 TEST_F(RespackRun, ListsAnyResourceFile) {
   Write(dir_ / "manifest.txt", "RCDATA 202 a.png\n");
   ASSERT_EQ(Respack((dir_ / "manifest.txt").string() + " -o " + (dir_ / "L.dll").string()), 0);

@@ -6,6 +6,7 @@
 #include "base/Guid.h"
 #include "base/VQ_Error.h"
 #include "gfx/Device.h"
+#include "host/classes/SceneClasses.h"
 #include "host/render/ZQK_RenderContext.h"
 #include "scene/io/VQ_IOF_W.h"
 #include "scene/paths/DX_SmartPnt.h"
@@ -53,7 +54,7 @@ void AddCameraStop(VQM_Camera& camera, float x, float y, float seconds, unsigned
 
 std::vector<uint8_t> WriteScene(Form form,
                                 const std::function<void(VQ_SlideShow_Light&)>& build) {
-  RegisterSlideClasses();
+  RegisterAllSceneClasses();
   gfx::PresentParams params;
   params.backBufferWidth = 64;
   params.backBufferHeight = 64;

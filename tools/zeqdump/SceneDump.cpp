@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/String.h"
-#include "host/sound/SoundClasses.h"
 #include "base/VQ_Error.h"
+#include "host/classes/SceneClasses.h"
 #include "scene/io/ResourceBuffer.h"
 #include "scene/objects/ZQK_RenderObj.h"
 #include "scene/registry/Registries.h"
@@ -98,8 +98,7 @@ void PrintKeyFields(const VQ_SlideShow_Light& show, VQ_DocResManager& manager,
 }  // namespace
 
 int DumpScene(const std::filesystem::path& path, std::ostream& out) {
-  RegisterSlideClasses();
-  RegisterSoundClasses();
+  RegisterAllSceneClasses();
   {
     ResourceBuffer buffer;
     if (!buffer.OpenFile(path)) {

@@ -9,13 +9,12 @@
 #include <memory>
 
 #include "gfx/Device.h"
+#include "host/classes/SceneClasses.h"
 #include "host/render/ZQK_RenderContext.h"
-#include "host/sound/SoundClasses.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/resources/ResourceDevice.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "scene/slides/SceneLoader.h"
-#include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/OffscreenSizeHint.h"
 
@@ -59,8 +58,7 @@ class ScopedSlots {
 
 Picture Render(gfx::Device& device, const Options& options,
                const std::function<VQ_SlideShow_Light*()>& load) {
-  RegisterSlideClasses();
-  RegisterSoundClasses();
+  RegisterAllSceneClasses();
   ScopedSlots slots(device);
   SetOffscreenSizeHint({static_cast<int>(options.width), static_cast<int>(options.height), 1});
   auto context = std::make_unique<ZQK_RenderContext>();

@@ -1,0 +1,18 @@
+#include "host/classes/SceneClasses.h"
+
+#include <mutex>
+
+#include "host/sound/SoundClasses.h"
+#include "particle_effects/ParticleEffectClasses.h"
+#include "particles/ParticleClasses.h"
+#include "scene/slides/VQ_SlideContainer.h"
+
+void RegisterAllSceneClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterSlideClasses();  // the scene document, its slides and timelines, the 2D lights
+    RegisterSoundClasses();
+    RegisterParticleClasses();
+    RegisterParticleEffectClasses();
+  });
+}

@@ -1,0 +1,14 @@
+// The particle effects' registration function: each class that lands adds its line here.
+#include "particle_effects/ParticleEffectClasses.h"
+
+#include <mutex>
+
+#include "particles/ParticleClasses.h"
+
+void RegisterParticleEffectClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterParticleClasses();
+    // Scene-object registry: the ribbon lines of lines/ and the systems beside them.
+  });
+}

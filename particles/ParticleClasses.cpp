@@ -1,0 +1,15 @@
+// The framework's registration function: each class that lands adds its line here.
+#include "particles/ParticleClasses.h"
+
+#include <mutex>
+
+#include "scene/registry/Registries.h"
+
+void RegisterParticleClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterSceneClasses();
+    // Scene-object registry: the particle systems of system/.
+    // Particle-tree registry: the nodes and geometries of tree/.
+  });
+}

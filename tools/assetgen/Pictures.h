@@ -1,0 +1,12 @@
+// Generators of our library's pictures (assetgen commands).
+#pragma once
+
+#include <QImage>
+
+namespace assetgen {
+
+QImage Backdrop5();
+QImage Bump62();
+QImage WaterBump89();
+
+}  // namespace assetgen
