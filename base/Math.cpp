@@ -256,7 +256,7 @@ Plane PlaneTransform(Plane p, const Matrix& m) {
 
 Plane PlaneNormalize(Plane p) {
   const float n = std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
-  if (n == 0.0f) return p;
+  if (n == 0.0f) return {};  // no normal: no plane, whatever d says
   return {p.a / n, p.b / n, p.c / n, p.d / n};
 }
 

@@ -143,7 +143,8 @@ Matrix MatrixTransformation2D(Vec2 scaling_centre, float scaling_rotation, Vec2 
 // Row-vector (a, b, c, d) * m. To move a plane by a transform T, pass the transpose of T's
 // inverse.
 Plane PlaneTransform(Plane p, const Matrix& m);
-// Scales (a, b, c, d) so that (a, b, c) has unit length; a degenerate plane stays as it is.
+// Scales (a, b, c, d) so that (a, b, c) has unit length; a plane whose normal is zero becomes
+// the zero plane.
 Plane PlaneNormalize(Plane p);
 inline float PlaneDotCoord(Plane p, Vec3 v) { return p.a * v.x + p.b * v.y + p.c * v.z + p.d; }
 Plane PlaneFromPointNormal(Vec3 point, Vec3 normal);

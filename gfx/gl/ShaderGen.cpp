@@ -348,7 +348,8 @@ ProgramKey MakeProgramKey(const ContextState& s, const FvfLayout& l) {
     st.texSet = static_cast<uint8_t>((tci & 0xFFFF) < 8 ? (tci & 0xFFFF) : 7);
     st.texGen = static_cast<uint8_t>((tci >> 16) & 3);
     const uint32_t ttf = s.Tss(i, TextureStageState::TextureTransformFlags);
-    st.ttfCount = static_cast<uint8_t>((ttf & 0xFF) <= 4 ? (ttf & 0xFF) : 0);
+    // Pre-transformed vertices skip the vertex stage, the texture matrix included.
+    st.ttfCount = static_cast<uint8_t>((ttf & 0xFF) <= 4 && !l.rhw ? (ttf & 0xFF) : 0);
     st.projected = st.ttfCount != 0 && (ttf & kTtfProjected) != 0;
     st.hasTexture = s.textures[i] != nullptr;
     ++count;

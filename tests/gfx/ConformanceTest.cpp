@@ -5,6 +5,7 @@
 // (the suite masks it off when reading back).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <span>
 #include <string>
@@ -18,11 +19,16 @@ namespace {
 
 using namespace gfx;
 
-// A pixel to read and the colour expected there (0x00RRGGBB).
+// A pixel to read and the colour expected there (0x00RRGGBB); where the suite accepts two
+// results (drivers differ), alt is the second.
+constexpr Color kNoAlt = 0xffffffff;
 struct Probe {
   uint32_t x, y;
   Color rgb;
+  Color alt = kNoAlt;
 };
+
+test::Rgba RgbOf(Color c, uint8_t a) { return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), a}; }
 
 class Conformance : public test::GlTest {
  public:
@@ -39,10 +45,12 @@ class Conformance : public test::GlTest {
     const test::Image img = ReadBackBuffer();
     for (const Probe& p : probes) {
       const test::Rgba got = img.At(p.x, p.y);
-      const test::Rgba want{uint8_t(p.rgb >> 16), uint8_t(p.rgb >> 8), uint8_t(p.rgb), got.a};
-      EXPECT_TRUE(test::Near(got, want, tol))
+      const test::Rgba want = RgbOf(p.rgb, got.a);
+      const bool alt = p.alt != kNoAlt && test::Near(got, RgbOf(p.alt, got.a), tol);
+      EXPECT_TRUE(test::Near(got, want, tol) || alt)
           << row << " at (" << p.x << "," << p.y << "): got " << test::ToString(got)
-          << ", want " << test::ToString(want) << " +-" << tol;
+          << ", want " << test::ToString(want) << " +-" << tol
+          << (p.alt != kNoAlt ? " (or " + test::ToString(RgbOf(p.alt, got.a)) + ")" : "");
     }
   }
   void ExpectCentre(const std::string& row, Color rgb, int tol) {
@@ -284,6 +292,173 @@ TEST_F(Conformance, BumpEnvironmentMapping) {
                           {560, 180, 0x009ea000}, {80, 300, 0x005e6000},  {560, 300, 0x009e6000},
                           {240, 420, 0x005e6000}, {400, 420, 0x009e6000}};
   ExpectProbes("fixed_function_bumpmap_test BUMPENVMAP V8U8", probes, 4);
+}
+
+// ---- texture coordinate transforms ----
+
+TEST_F(Conformance, TextureTransformFlags) {
+  // texture_transform_flags_test: a 1024x1024 gradient (red follows v, green follows u) read
+  // through the texture matrix with point sampling and clamping.
+  constexpr uint32_t kSize = 1024;
+  Ptr<Texture> t = Dev().CreateTexture(kSize, kSize, 1, 0, Format::X8R8G8B8, Pool::Managed);
+  LockedRect lr;
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), Result::Ok);
+  for (uint32_t y = 0; y < kSize; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch);
+    for (uint32_t x = 0; x < kSize; ++x)
+      row[x] = MakeArgb(0xff, uint32_t(double(y) / kSize * 255.0),
+                        uint32_t(double(x) / kSize * 255.0), 0);
+  }
+  t->UnlockRect(0);
+  Dev().SetTexture(0, t.Get());
+  Dev().SetSamplerState(0, SamplerState::MagFilter, 1);
+  Dev().SetSamplerState(0, SamplerState::MinFilter, 1);
+  Dev().SetSamplerState(0, SamplerState::MipFilter, 0);
+  Dev().SetSamplerState(0, SamplerState::AddressU, 3);
+  Dev().SetSamplerState(0, SamplerState::AddressV, 3);
+  ColorStage(0, TextureOp::SelectArg1, kTaTexture, kTaCurrent);
+  Rs(RenderState::Lighting, 0);
+
+  // Quarters of the screen: 0 bottom left, 1 top left, 2 top right, 3 bottom right.
+  auto quarter = [](int q, float u, float v) {
+    const float x0 = (q == 0 || q == 1) ? -1.0f : 0.0f, y0 = (q == 0 || q == 3) ? -1.0f : 0.0f;
+    return std::array<TexVertex, 4>{TexVertex{x0, y0, 0.1f, u, v}, TexVertex{x0, y0 + 1, 0.1f, u, v},
+                                    TexVertex{x0 + 1, y0, 0.1f, u, v},
+                                    TexVertex{x0 + 1, y0 + 1, 0.1f, u, v}};
+  };
+  auto draw = [&](const std::array<TexVertex, 4>& q) {
+    Dev().SetFVF(0x102);
+    ASSERT_EQ(Dev().DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q.data(), sizeof q[0]),
+              Result::Ok);
+  };
+  auto ttf = [&](uint32_t flags) { Stage(0, TextureStageState::TextureTransformFlags, flags); };
+  base::Matrix m;  // all zero
+
+  ClearAll(0xff0000ff);
+  Dev().SetTransform(TransformState::Texture0, m);
+  draw(quarter(0, 1, 1));  // transform disabled: the matrix does not apply
+  ttf(kTtfCount2);
+  draw(quarter(1, 1, 1));  // the zero matrix maps everything to (0, 0)
+  m.m[2][0] = 1;           // u' = the third input, 1 for two given coordinates
+  m.m[3][1] = 1;           // v' = the fourth input, 0
+  Dev().SetTransform(TransformState::Texture0, m);
+  ttf(kTtfCount4);
+  draw(quarter(2, 0.5f, 0.5f));
+  m = base::Matrix{};
+  Dev().SetTransform(TransformState::Texture0, m);
+  ttf(kTtfCount2);
+  const RhwTexVertex rhw[4] = {{320, 480, 0.1f, 1, 0, 1},
+                               {320, 240, 0.1f, 1, 0, 1},
+                               {640, 480, 0.1f, 1, 0, 1},
+                               {640, 240, 0.1f, 1, 0, 1}};
+  Strip(0x104, rhw);  // pre-transformed coordinates bypass the texture matrix
+  const Probe first[] = {{160, 360, 0x00ffff00},
+                         {160, 120, 0x00000000},
+                         {480, 120, 0x0000ff00},
+                         {480, 360, 0x00ff0000}};
+  ExpectProbes("texture_transform_flags_test 2D, matrix and counts", first, 1);
+
+  ClearAll(0xff0000ff);
+  m.m[2][1] = 1;  // v' = the third input
+  Dev().SetTransform(TransformState::Texture0, m);
+  ttf(kTtfCount2);
+  draw(quarter(0, 0.8f, 0.2f));
+  ttf(kTtfCount1);
+  draw(quarter(3, 0.8f, 0.2f));
+  m = base::Matrix{};
+  Dev().SetTransform(TransformState::Texture0, m);
+  ttf(kTtfCount2);
+  draw(quarter(1, 0.5f, 1.0f));
+  ttf(kTtfCount1);
+  draw(quarter(2, 0.5f, 1.0f));
+  // COUNT1 acts as disabled on some drivers and as COUNT2 on others; the suite takes both.
+  const Probe second[] = {{160, 360, 0x00ff0000},
+                          {160, 120, 0x00000000},
+                          {480, 120, 0x00ff8000, 0x00000000},
+                          {480, 360, 0x0033cc00, 0x00ff0000}};
+  ExpectProbes("texture_transform_flags_test 2D, default third coordinate", second, 1);
+}
+
+// ---- blending ----
+
+TEST_F(Conformance, BlendFactors) {
+  // test_blend: source-alpha and destination-alpha blending on the A8R8G8B8 back buffer and on
+  // an X8R8G8B8 target (no alpha: DESTALPHA reads 1), which is then drawn onto the right half.
+  const ColorVertex bottom[4] = {{-1, -1, 0.1f, 0x4000ff00},
+                                 {-1, 0, 0.1f, 0x4000ff00},
+                                 {1, -1, 0.1f, 0x4000ff00},
+                                 {1, 0, 0.1f, 0x4000ff00}};
+  const ColorVertex top[4] = {{-1, 0, 0.1f, 0xc00000ff},
+                              {-1, 1, 0.1f, 0xc00000ff},
+                              {1, 0, 0.1f, 0xc00000ff},
+                              {1, 1, 0.1f, 0xc00000ff}};
+  const TexVertex composite[4] = {
+      {0, -1, 0.1f, 0, 1}, {0, 1, 0.1f, 0, 0}, {1, -1, 0.1f, 1, 1}, {1, 1, 0.1f, 1, 0}};
+  Ptr<Texture> offscreen =
+      Dev().CreateTexture(128, 128, 1, kUsageRenderTarget, Format::X8R8G8B8, Pool::Default);
+  ASSERT_TRUE(offscreen);
+  Ptr<Surface> back = Dev().GetBackBuffer();
+  ColorStage(0, TextureOp::SelectArg1, kTaTexture, kTaCurrent);
+  Dev().SetSamplerState(0, SamplerState::MinFilter, 1);
+  Dev().SetSamplerState(0, SamplerState::MagFilter, 1);
+  Rs(RenderState::Lighting, 0);
+  Rs(RenderState::AlphaBlendEnable, 1);
+  auto drawPair = [&] {
+    Rs(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+    Rs(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+    Strip(0x42, bottom);
+    Rs(RenderState::SrcBlend, static_cast<uint32_t>(Blend::DestAlpha));
+    Rs(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvDestAlpha));
+    Strip(0x42, top);
+  };
+  ClearAll(0x80ff0000);
+  drawPair();
+  Dev().SetRenderTarget(0, offscreen->GetSurfaceLevel(0).Get());
+  ClearAll(0x80ff0000);
+  drawPair();
+  Dev().SetRenderTarget(0, back.Get());
+  Rs(RenderState::AlphaBlendEnable, 0);
+  Dev().SetTexture(0, offscreen.Get());
+  Strip(0x102, composite);
+  const Probe p[] = {{160, 360, 0x00bf4000}, {480, 360, 0x00bf4000}, {480, 120, 0x000000ff}};
+  ExpectProbes("test_blend", p, 1);
+  const Probe destAlpha[] = {{160, 120, 0x007f0080}};
+  ExpectProbes("test_blend DSTALPHA on frame buffer", destAlpha, 2);
+}
+
+// ---- surface copies ----
+
+TEST_F(Conformance, StretchRect) {
+  // np2_stretch_rect_test: a 100x100 target of four cleared quadrants shrunk onto a 25x25
+  // render-target texture with point filtering, then drawn over the screen.
+  Ptr<Surface> back = Dev().GetBackBuffer();
+  Ptr<Surface> src = Dev().CreateRenderTarget(100, 100, Format::A8R8G8B8);
+  Ptr<Texture> dstTex =
+      Dev().CreateTexture(25, 25, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default);
+  ASSERT_TRUE(src && dstTex);
+  Ptr<Surface> dst = dstTex->GetSurfaceLevel(0);
+  ClearAll(0xff00ffff);
+  Dev().SetRenderTarget(0, dst.Get());
+  Dev().Clear(0, nullptr, kClearTarget, 0xffff00ff, 0, 0);
+  Dev().SetRenderTarget(0, src.Get());
+  const Rect r1{0, 0, 50, 50}, r2{50, 0, 100, 50}, r3{50, 50, 100, 100}, r4{0, 50, 50, 100};
+  Dev().Clear(1, &r1, kClearTarget, 0xffff0000, 0, 0);
+  Dev().Clear(1, &r2, kClearTarget, 0xff00ff00, 0, 0);
+  Dev().Clear(1, &r3, kClearTarget, 0xff0000ff, 0, 0);
+  Dev().Clear(1, &r4, kClearTarget, 0xff000000, 0, 0);
+  ASSERT_EQ(Dev().StretchRect(src.Get(), nullptr, dst.Get(), nullptr, TextureFilter::Point),
+            Result::Ok);
+  Dev().SetRenderTarget(0, back.Get());
+  Dev().SetTexture(0, dstTex.Get());
+  ColorStage(0, TextureOp::SelectArg1, kTaTexture, kTaCurrent);
+  const TexVertex quad[4] = {
+      {-1, -1, 0.1f, 0, 0}, {-1, 1, 0.1f, 0, 1}, {1, -1, 0.1f, 1, 0}, {1, 1, 0.1f, 1, 1}};
+  Strip(0x102, quad);
+  const Probe p[] = {{160, 360, 0x00ff0000},
+                     {480, 360, 0x0000ff00},
+                     {480, 120, 0x000000ff},
+                     {160, 120, 0x00000000}};
+  ExpectProbes("np2_stretch_rect_test", p, 0);
 }
 
 // ---- vertex lighting ----

@@ -14,6 +14,10 @@ struct RhwColorTexVertex {  // 0x144
   uint32_t color;
   float u, v;
 };
+struct RhwTexVertex {  // 0x104
+  float x, y, z, rhw;
+  float u, v;
+};
 struct ColorVertex {  // 0x42
   float x, y, z;
   uint32_t color;
