@@ -2,14 +2,17 @@
 // timelines are held through it so that a scene object and its run-time clone can share one
 // object; the last handle to go deletes it.
 //
-// A handle is one word: a pointer to a shared block {object, count} or null. A block made from
+// A handle is one word: a pointer to a shared block {object, count} or null (a pooled handle
+// keeps block and object in one piece of its allocator's memory, see MakeIn). A block made from
 // an object pointer starts at count 1; a handle made from a null object pointer still gets a
 // block ({null, 1}), which the timing holder relies on so that each of its handles has one.
 // The count is not atomic: handles belong to the thread that owns the scene (a loader thread
 // builds a scene and hands it over whole).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 template <class T>
@@ -20,8 +23,26 @@ class VQ_SafePtr {
   // A new block {object, 1}; the block destroys the object as the type it was made with, so a
   // hierarchy without a virtual destructor is still destroyed completely.
   template <class U>
-  explicit VQ_SafePtr(U* object) : block_(new Block{object, 1, &DestroyAs<U>}) {}
-  explicit VQ_SafePtr(std::nullptr_t) : block_(new Block{nullptr, 1, nullptr}) {}
+  explicit VQ_SafePtr(U* object) : block_(new Block{object, 1, &DeleteAs<U>, nullptr}) {}
+  explicit VQ_SafePtr(std::nullptr_t) : block_(new Block{nullptr, 1, &FreeEmpty, nullptr}) {}
+
+  // A new U made with `args` whose block and object share one piece of memory from `alloc`
+  // (Allocate(bytes) -> memory aligned for any object, Free(memory, bytes)); the last handle
+  // destroys the object and gives the memory back. The allocator must outlive the object.
+  template <class U, class Alloc, class... Args>
+  static VQ_SafePtr MakeIn(Alloc& alloc, Args&&... args) {
+    void* memory = alloc.Allocate(PooledBytes<U>());
+    U* object = nullptr;
+    try {
+      object = new (static_cast<char*>(memory) + PooledOffset<U>()) U(std::forward<Args>(args)...);
+    } catch (...) {
+      alloc.Free(memory, PooledBytes<U>());
+      throw;
+    }
+    VQ_SafePtr handle;
+    handle.block_ = new (memory) Block{object, 1, &ReleasePooled<U, Alloc>, &alloc};
+    return handle;
+  }
 
   VQ_SafePtr(const VQ_SafePtr& other) noexcept : block_(other.block_) {
     if (block_ != nullptr) ++block_->count;
@@ -49,10 +70,7 @@ class VQ_SafePtr {
   void Release() noexcept {
     Block* block = std::exchange(block_, nullptr);
     if (block == nullptr) return;
-    if (--block->count <= 0) {
-      if (block->object != nullptr && block->destroy != nullptr) block->destroy(block->object);
-      delete block;
-    }
+    if (--block->count <= 0) block->release(block);
   }
 
   void Swap(VQ_SafePtr& other) noexcept { std::swap(block_, other.block_); }
@@ -72,11 +90,29 @@ class VQ_SafePtr {
   struct Block {
     T* object;
     int32_t count;
-    void (*destroy)(T*);
+    void (*release)(Block*);  // destroys the object and frees the block
+    void* allocator;          // where a pooled block's memory came from
   };
+  static void FreeEmpty(Block* block) { delete block; }
   template <class U>
-  static void DestroyAs(T* object) {
-    delete static_cast<U*>(object);
+  static void DeleteAs(Block* block) {
+    delete static_cast<U*>(block->object);
+    delete block;
+  }
+  template <class U>
+  static constexpr size_t PooledOffset() {
+    return (sizeof(Block) + alignof(U) - 1) / alignof(U) * alignof(U);
+  }
+  template <class U>
+  static constexpr size_t PooledBytes() {
+    return PooledOffset<U>() + sizeof(U);
+  }
+  template <class U, class Alloc>
+  static void ReleasePooled(Block* block) {
+    auto* alloc = static_cast<Alloc*>(block->allocator);
+    static_cast<U*>(block->object)->~U();
+    block->~Block();
+    alloc->Free(block, PooledBytes<U>());
   }
 
   Block* block_ = nullptr;

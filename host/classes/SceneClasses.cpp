@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "generators/Generators.h"
 #include "host/sound/SoundClasses.h"
 #include "particle_effects/ParticleEffectClasses.h"
 #include "particles/ParticleClasses.h"
@@ -14,5 +15,6 @@ void RegisterAllSceneClasses() {
     RegisterSoundClasses();
     RegisterParticleClasses();
     RegisterParticleEffectClasses();
+    RegisterGeneratorsClasses();
   });
 }

@@ -58,6 +58,11 @@ class ZQK_PathCursor {
 
   int Index() const { return index_; }
   float Distance() const { return distance_; }
+  const std::vector<ZQK_PathSample>& Samples() const { return *samples_; }
+  // The path's length (the reach of the last segment); 0 for fewer than two samples.
+  float PathLength() const {
+    return samples_->size() < 2 ? 0.0f : (*samples_)[samples_->size() - 2].reach;
+  }
 
  private:
   // Sets the cursor to the end of the last segment and gives that end point.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Math.h"
@@ -200,6 +201,250 @@ TEST_F(Conformance, ArgumentModifiers) {
   ExpectCentre("dp3_alpha_test", 0x00808080, 4);
 }
 
+TEST_F(Conformance, TempRegister) {
+  // tssargtemp_test: stage 1 writes TFACTOR to TEMP, stage 2 adds TEMP to CURRENT.
+  const ColorVertex quad[4] = {{-1, -1, 0.1f, 0x00ff0000},
+                               {-1, 1, 0.1f, 0x00ff0000},
+                               {1, -1, 0.1f, 0x00ff0000},
+                               {1, 1, 0.1f, 0x00ff0000}};
+  ClearAll(0xff000000);
+  ColorStage(0, TextureOp::SelectArg1, kTaDiffuse, kTaCurrent);
+  ColorStage(1, TextureOp::SelectArg1, kTaTFactor, kTaCurrent);
+  Stage(1, TextureStageState::ResultArg, kTaTemp);
+  ColorStage(2, TextureOp::Add, kTaCurrent, kTaTemp);
+  Stage(3, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Disable));
+  Rs(RenderState::TextureFactor, 0x0000ff00);
+  Rs(RenderState::Lighting, 0);
+  Strip(0x42, quad);
+  ExpectCentre("tssargtemp_test", 0x00ffff00, 0);
+}
+
+TEST_F(Conformance, TexCoordIndex) {
+  // test_texcoordindex: two 2x2 textures read through swapped and third coordinate sets, and
+  // through stage 1's texture matrix.
+  auto tex2x2 = [&](std::array<Color, 4> c) {
+    Ptr<Texture> t = Dev().CreateTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed);
+    LockedRect lr;
+    EXPECT_EQ(t->LockRect(0, &lr, nullptr, kLockDiscard), Result::Ok);
+    for (int i = 0; i < 4; ++i)
+      std::memcpy(static_cast<uint8_t*>(lr.bits) + (i / 2) * lr.pitch + (i % 2) * 4, &c[i], 4);
+    t->UnlockRect(0);
+    return t;
+  };
+  Ptr<Texture> t1 = tex2x2({0xff000000, 0xff00ff00, 0xff0000ff, 0xff00ffff});
+  Ptr<Texture> t2 = tex2x2({0xff000000, 0xff0000ff, 0xffff0000, 0xffff00ff});
+  struct Tex3Vertex {  // 0x302
+    float x, y, z, u0, v0, u1, v1, u2, v2;
+  };
+  const Tex3Vertex quad[4] = {{-1, -1, 0, 0, 1, 0, 0, 1, 1},
+                              {-1, 1, 0, 0, 0, 0, 1, 1, 0},
+                              {1, -1, 0, 1, 1, 1, 0, 0, 1},
+                              {1, 1, 0, 1, 0, 1, 1, 0, 0}};
+  Dev().SetTexture(0, t1.Get());
+  Dev().SetTexture(1, t2.Get());
+  Rs(RenderState::Lighting, 0);
+  ColorStage(0, TextureOp::SelectArg1, kTaTexture, kTaCurrent);
+  ColorStage(1, TextureOp::Add, kTaTexture, kTaCurrent);
+  Stage(2, TextureStageState::ColorOp, static_cast<uint32_t>(TextureOp::Disable));
+  Stage(0, TextureStageState::TexCoordIndex, 1);
+  Stage(1, TextureStageState::TexCoordIndex, 0);
+  auto row = [&](const char* name, std::array<Color, 4> rgb) {
+    ClearAll(0xffffff00);
+    Strip(0x302, quad);
+    const Probe p[] = {
+        {160, 120, rgb[0]}, {480, 120, rgb[1]}, {160, 360, rgb[2]}, {480, 360, rgb[3]}};
+    ExpectProbes(name, p, 2);
+  };
+  row("test_texcoordindex swapped sets", {0x000000ff, 0x0000ffff, 0x00ff0000, 0x00ffffff});
+  Stage(1, TextureStageState::TextureTransformFlags, kTtfCount2);
+  base::Matrix m;
+  m.m[0][0] = 1;
+  Dev().SetTransform(TransformState::Texture1, m);
+  row("test_texcoordindex stage 1 matrix", {0x000000ff, 0x0000ffff, 0x00000000, 0x0000ffff});
+  Stage(1, TextureStageState::TextureTransformFlags, kTtfDisable);
+  Stage(1, TextureStageState::TexCoordIndex, 2);
+  row("test_texcoordindex third set", {0x000000ff, 0x0000ffff, 0x00ff00ff, 0x00ffff00});
+}
+
+// test_texture_blending: stage chains over a diffuse of 0x80ffff02 mixing TEMP, CONSTANT, a bump
+// stage (a 1x1 V8U8 map, matrix 1 1 0 0) and a 1x1 texture of 0x00ff0000; the whole ARGB result
+// is compared. A bump stage passes CURRENT on (its alpha op and result register do not apply).
+TEST_F(Conformance, TextureBlendingChains) {
+  using S = TextureStageState;
+  enum class Tex { None, Bump, Red };
+  struct StageSetup {
+    Tex tex;
+    std::vector<std::pair<S, uint32_t>> states;
+  };
+  struct Row {
+    int index;
+    Color argb;
+    std::vector<StageSetup> stages;  // stages not listed keep the defaults (disabled)
+  };
+  const auto op = [](TextureOp o) { return static_cast<uint32_t>(o); };
+  const uint32_t sel = op(TextureOp::SelectArg1), mod = op(TextureOp::Modulate),
+                 sub = op(TextureOp::Subtract), bump = op(TextureOp::BumpEnvMap);
+  const std::vector<std::pair<S, uint32_t>> bumpMat = {{S::ColorOp, bump},
+                                                       {S::BumpEnvMat00, FloatBits(1)},
+                                                       {S::BumpEnvMat01, FloatBits(1)},
+                                                       {S::BumpEnvMat10, FloatBits(0)},
+                                                       {S::BumpEnvMat11, FloatBits(0)}};
+  auto bumpStage = [&](std::vector<std::pair<S, uint32_t>> more) {
+    std::vector<std::pair<S, uint32_t>> st = bumpMat;
+    st.insert(st.end(), more.begin(), more.end());
+    return StageSetup{Tex::Bump, st};
+  };
+  const StageSetup constToTemp{Tex::None,
+                               {{S::ColorOp, sel},
+                                {S::ColorArg1, kTaConstant},
+                                {S::AlphaOp, sel},
+                                {S::AlphaArg1, kTaConstant},
+                                {S::ResultArg, kTaTemp},
+                                {S::Constant, 0x01234567}}};
+  const StageSetup redSelect{
+      Tex::Red, {{S::ColorOp, sel}, {S::ColorArg1, kTaTexture}, {S::AlphaOp, sel}, {S::AlphaArg1, kTaTexture}}};
+  const StageSetup redModulate{Tex::Red,
+                               {{S::ColorOp, mod},
+                                {S::ColorArg1, kTaTexture},
+                                {S::ColorArg2, kTaCurrent},
+                                {S::AlphaOp, sel},
+                                {S::AlphaArg1, kTaCurrent}}};
+  const std::vector<Row> rows = {
+      {0, 0x80ffff02, {{Tex::None, {}}}},
+      {1, 0x80ffff02, {{Tex::None, {{S::ColorOp, sel}, {S::ColorArg1, kTaCurrent}}}}},
+      {2, 0x80ffff02,
+       {{Tex::None,
+         {{S::ColorOp, sel}, {S::ColorArg1, kTaCurrent}, {S::AlphaOp, sel}, {S::AlphaArg1, kTaCurrent}}}}},
+      {3, 0x80ffff02,
+       {{Tex::None,
+         {{S::ColorOp, sel}, {S::ColorArg1, kTaDiffuse}, {S::AlphaOp, sel}, {S::AlphaArg1, kTaDiffuse}}}}},
+      {4, 0x00000000,
+       {{Tex::None,
+         {{S::ColorOp, sel}, {S::ColorArg1, kTaTemp}, {S::AlphaOp, sel}, {S::AlphaArg1, kTaTemp}}}}},
+      {5, 0x80f0f000,
+       {{Tex::None, {{S::ColorOp, sel}, {S::ColorArg1, kTaCurrent}}},
+        {Tex::None,
+         {{S::ColorOp, sub}, {S::ColorArg1, kTaCurrent}, {S::ColorArg2, kTaConstant}, {S::Constant, 0x0f0f0f0f}}}}},
+      {6, 0x71f0f000,
+       {{Tex::None,
+         {{S::ColorOp, sel}, {S::ColorArg1, kTaCurrent}, {S::AlphaOp, sel}, {S::AlphaArg1, kTaCurrent}}},
+        {Tex::None,
+         {{S::ColorOp, sub},
+          {S::ColorArg1, kTaCurrent},
+          {S::ColorArg2, kTaConstant},
+          {S::AlphaOp, sub},
+          {S::AlphaArg1, kTaCurrent},
+          {S::AlphaArg2, kTaConstant},
+          {S::Constant, 0x0f0f0f0f}}}}},
+      {7, 0x80ff0000,
+       {bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaTexture}}), {Tex::Red, {{S::ColorOp, mod}}}}},
+      {8, 0x80ff0000,
+       {bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaDiffuse}}), {Tex::Red, {{S::ColorOp, mod}}}}},
+      {9, 0x80ff0000,
+       {bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaTemp}}),
+        {Tex::Red, {{S::ColorOp, mod}, {S::AlphaOp, sel}, {S::AlphaArg1, kTaCurrent}}}}},
+      {10, 0x00ff0000,
+       {bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaTemp}}),
+        {Tex::Red,
+         {{S::ColorOp, mod},
+          {S::ColorArg1, kTaTexture},
+          {S::ColorArg2, kTaCurrent},
+          {S::AlphaOp, sel},
+          {S::AlphaArg1, kTaTemp}}}}},
+      {11, 0x80ff0000, {bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaCurrent}}), redModulate}},
+      {12, 0x80ff0000,
+       {bumpStage({{S::AlphaOp, op(TextureOp::Add)},
+                   {S::AlphaArg1, kTaDiffuse},
+                   {S::AlphaArg2, kTaConstant},
+                   {S::Constant, 0x0fffffff}}),
+        redModulate}},
+      {13, 0x80ff0000,
+       {bumpStage({{S::AlphaOp, op(TextureOp::Modulate2x)},
+                   {S::AlphaArg1, kTaDiffuse},
+                   {S::AlphaArg2, kTaConstant},
+                   {S::Constant, 0x01ffffff}}),
+        redModulate}},
+      {14, 0x80ffff00,
+       {bumpStage({{S::AlphaOp, op(TextureOp::Modulate2x)},
+                   {S::AlphaArg1, kTaCurrent},
+                   {S::AlphaArg2, kTaConstant},
+                   {S::Constant, 0x01ffffff}}),
+        {Tex::Red,
+         {{S::ColorOp, mod},
+          {S::ColorArg1, kTaCurrent},
+          {S::ColorArg2, kTaCurrent},
+          {S::AlphaOp, sel},
+          {S::AlphaArg1, kTaCurrent},
+          {S::AlphaArg2, kTaConstant},
+          {S::AlphaArg0, kTaConstant}}}}},
+      {15, 0x01234567,
+       {constToTemp, bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaTemp}, {S::ResultArg, kTaTemp}}),
+        redSelect,
+        {Tex::None,
+         {{S::ColorOp, sel}, {S::ColorArg1, kTaTemp}, {S::AlphaOp, sel}, {S::AlphaArg1, kTaTemp}}}}},
+      {16, 0x00234567,
+       {constToTemp, bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaTemp}}), redSelect,
+        {Tex::None, {{S::ColorOp, sel}, {S::ColorArg1, kTaTemp}}}}},
+      // The suite's next case repeats case 15 exactly; it is not taken twice.
+      {18, 0x01234567,
+       {{Tex::None,
+         {{S::ColorOp, sel},
+          {S::ColorArg1, kTaConstant},
+          {S::AlphaOp, sel},
+          {S::AlphaArg1, kTaConstant},
+          {S::ResultArg, kTaCurrent},
+          {S::Constant, 0x01234567}}},
+        bumpStage({{S::AlphaOp, sel}, {S::AlphaArg1, kTaTemp}, {S::ResultArg, kTaTemp}}),
+        {Tex::Red,
+         {{S::ColorOp, sel},
+          {S::ColorArg1, kTaTexture},
+          {S::AlphaOp, sel},
+          {S::AlphaArg1, kTaTexture},
+          {S::ResultArg, kTaTemp}}},
+        {Tex::None,
+         {{S::ColorOp, sel},
+          {S::ColorArg1, kTaCurrent},
+          {S::AlphaOp, sel},
+          {S::AlphaArg1, kTaCurrent},
+          {S::ResultArg, kTaCurrent}}}}},
+  };
+  Ptr<Texture> bumpTex = Dev().CreateTexture(1, 1, 1, 0, Format::V8U8, Pool::Managed);
+  LockedRect lr;
+  ASSERT_EQ(bumpTex->LockRect(0, &lr, nullptr, 0), Result::Ok);
+  *static_cast<uint16_t*>(lr.bits) = 0xff00;
+  bumpTex->UnlockRect(0);
+  Ptr<Texture> red = Solid(0x00ff0000);
+  const std::vector<std::pair<S, uint32_t>> defaults = {
+      {S::ColorOp, op(TextureOp::Disable)}, {S::ColorArg1, kTaTexture}, {S::ColorArg2, kTaCurrent},
+      {S::AlphaOp, op(TextureOp::Disable)}, {S::AlphaArg1, kTaTexture}, {S::AlphaArg2, kTaCurrent},
+      {S::BumpEnvMat00, 0}, {S::BumpEnvMat01, 0}, {S::BumpEnvMat10, 0}, {S::BumpEnvMat11, 0},
+      {S::BumpEnvLScale, 0}, {S::BumpEnvLOffset, 0}, {S::TextureTransformFlags, kTtfDisable},
+      {S::ColorArg0, kTaCurrent}, {S::AlphaArg0, kTaCurrent}, {S::ResultArg, kTaCurrent},
+      {S::Constant, 0}};
+  const Color d = MakeArgb(0x80, 0xff, 0xff, 0x02);
+  const ColorVertex quad[4] = {{-1, -1, 0.1f, d}, {-1, 1, 0.1f, d}, {1, -1, 0.1f, d}, {1, 1, 0.1f, d}};
+  Rs(RenderState::Lighting, 0);
+  for (const Row& r : rows) {
+    for (uint32_t i = 0; i < kMaxStages; ++i) {
+      for (const auto& [state, value] : defaults) Stage(i, state, value);
+      Texture* t = nullptr;
+      if (i < r.stages.size()) {
+        for (const auto& [state, value] : r.stages[i].states) Stage(i, state, value);
+        t = r.stages[i].tex == Tex::Bump ? bumpTex.Get()
+            : r.stages[i].tex == Tex::Red ? red.Get()
+                                          : nullptr;
+      }
+      Dev().SetTexture(i, t);
+    }
+    ClearAll(0xff00ff00);
+    Strip(0x42, quad);
+    const test::Rgba got = ReadBackBuffer().At(320, 240);
+    EXPECT_TRUE(test::Near(got, RgbOf(r.argb, uint8_t(r.argb >> 24)), 1))
+        << "test_texture_blending " << r.index << ": got " << test::ToString(got) << ", want "
+        << test::ToString(RgbOf(r.argb, uint8_t(r.argb >> 24)));
+  }
+}
+
 // ---- alpha test ----
 
 TEST_F(Conformance, AlphaTest) {
@@ -235,6 +480,94 @@ TEST_F(Conformance, AlphaTest) {
       ExpectCentre(std::string("alphatest_test ") + r.name + " ref " + std::to_string(ref), rgb,
                    1);
     }
+  }
+}
+
+// ---- pre-transformed vertices ----
+
+TEST_F(Conformance, DepthOutsideRange) {
+  // depth_clamp_test: pre-transformed quads at z 5 and 10 are either clipped (the device
+  // clips transformed vertices) or clamped to the far plane, the suite takes both; transformed
+  // vertices at z 10 are always clipped. The viewport keeps MaxZ 1 (the suite's fallback).
+  struct RhwColor {
+    float x, y, z, rhw;
+    Color c;
+  };
+  auto rect = [](float x0, float y0, float x1, float y1, float z, Color c) {
+    return std::array<RhwColor, 4>{RhwColor{x0, y0, z, 1, c}, RhwColor{x1, y0, z, 1, c},
+                                   RhwColor{x0, y1, z, 1, c}, RhwColor{x1, y1, z, 1, c}};
+  };
+  auto drawRhw = [&](const std::array<RhwColor, 4>& q) {
+    Dev().SetFVF(0x44);
+    ASSERT_EQ(Dev().DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q.data(), sizeof q[0]),
+              Result::Ok);
+  };
+  Viewport vp{0, 0, 640, 480, 0, 1};
+  Dev().SetViewport(vp);
+  ClearAll(0xff00ff00);
+  Rs(RenderState::Clipping, 0);
+  Rs(RenderState::Lighting, 0);
+  Rs(RenderState::ZWriteEnable, 1);
+  Rs(RenderState::ZFunc, static_cast<uint32_t>(Cmp::LessEqual));
+  drawRhw(rect(0, 0, 640, 480, 5, 0xff002b7f));
+  drawRhw(rect(0, 300, 640, 360, 10, 0xfff9e814));
+  Rs(RenderState::Clipping, 1);
+  drawRhw(rect(112, 108, 208, 204, 5, 0xffffffff));
+  drawRhw(rect(42, 41, 112, 108, 10, 0xffffffff));
+  Rs(RenderState::Clipping, 0);
+  const ColorVertex centre[4] = {{-0.5f, 0.5f, 10, 0xff14f914},
+                                 {0.5f, 0.5f, 10, 0xff14f914},
+                                 {-0.5f, -0.5f, 10, 0xff14f914},
+                                 {0.5f, -0.5f, 10, 0xff14f914}};
+  Strip(0x42, centre);
+  Rs(RenderState::Clipping, 1);
+  const ColorVertex band[4] = {{-1, 0.5f, 10, 0xfff91414},
+                               {1, 0.5f, 10, 0xfff91414},
+                               {-1, 0.25f, 10, 0xfff91414},
+                               {1, 0.25f, 10, 0xfff91414}};
+  Strip(0x42, band);
+  const Probe p[] = {{75, 75, 0x0000ff00, 0x00ffffff},
+                     {150, 150, 0x0000ff00, 0x00ffffff},
+                     {320, 240, 0x0000ff00, 0x00002b7f},
+                     {320, 330, 0x0000ff00, 0x00f9e814}};
+  ExpectProbes("depth_clamp_test", p, 1);
+}
+
+// ---- shading ----
+
+TEST_F(Conformance, ShadeModes) {
+  // test_shademode (fixed function): a red, green, blue, white quad as a strip and as a list,
+  // probed inside each triangle; flat shading takes each triangle's first vertex.
+  const ColorVertex strip[4] = {{-1, -1, 0, 0xffff0000},
+                                {-1, 1, 0, 0xff00ff00},
+                                {1, -1, 0, 0xff0000ff},
+                                {1, 1, 0, 0xffffffff}};
+  const ColorVertex list[6] = {{-1, -1, 0, 0xffff0000}, {-1, 1, 0, 0xff00ff00},
+                               {1, -1, 0, 0xff0000ff},  {1, -1, 0, 0xff0000ff},
+                               {-1, 1, 0, 0xff00ff00},  {1, 1, 0, 0xffffffff}};
+  struct Row {
+    const char* name;
+    bool isStrip;
+    ShadeMode mode;
+    Color first, second;
+  };
+  const Row rows[] = {
+      {"strip FLAT", true, ShadeMode::Flat, 0x00ff0000, 0x0000ff00},
+      {"strip PHONG", true, ShadeMode::Phong, 0x000dca28, 0x000d45c7},
+      {"strip GOURAUD", true, ShadeMode::Gouraud, 0x000dca28, 0x000d45c7},
+      {"list FLAT", false, ShadeMode::Flat, 0x00ff0000, 0x000000ff},
+      {"list GOURAUD", false, ShadeMode::Gouraud, 0x000dca28, 0x000d45c7},
+  };
+  Rs(RenderState::Lighting, 0);
+  Dev().SetFVF(0x42);
+  for (const Row& r : rows) {
+    ClearAll(0xffffffff);
+    Rs(RenderState::ShadeMode, static_cast<uint32_t>(r.mode));
+    ASSERT_EQ(r.isStrip ? Dev().DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, strip, sizeof strip[0])
+                        : Dev().DrawPrimitiveUP(PrimitiveType::TriangleList, 2, list, sizeof list[0]),
+              Result::Ok);
+    const Probe p[] = {{100, 100, r.first}, {500, 350, r.second}};
+    ExpectProbes(std::string("test_shademode ") + r.name, p, 1);
   }
 }
 
@@ -459,6 +792,118 @@ TEST_F(Conformance, StretchRect) {
                      {480, 120, 0x000000ff},
                      {160, 120, 0x00000000}};
   ExpectProbes("np2_stretch_rect_test", p, 0);
+}
+
+TEST_F(Conformance, SignedFormatsSample) {
+  // test_signed_formats (managed pool): 4x4 (and 1x4) V8U8 and V16U16 textures sampled with
+  // point filtering and mapped from [-1, 1] to [0, 1] (x * 0.5 + 0.5) in the fragment stage;
+  // the suite's second pass spreads alpha over red and green and flags alpha below -1 in blue.
+  static const uint16_t kV8U8[4][4] = {{0x0000, 0x7f7f, 0x8880, 0x0000},
+                                      {0x0080, 0x8000, 0x7f00, 0x007f},
+                                      {0x193b, 0xe8c8, 0x0808, 0xf8f8},
+                                      {0x4444, 0xc0c0, 0xa066, 0x22e0}};
+  static const uint32_t kV16U16[4][4] = {{0x00000000, 0x7fff7fff, 0x88008000, 0x00000000},
+                                        {0x00008000, 0x80000000, 0x7fff0000, 0x00007fff},
+                                        {0x19993bbb, 0xe800c800, 0x08880888, 0xf800f800},
+                                        {0x44444444, 0xc000c000, 0xa0006666, 0x2222e000}};
+  // Red and green per texel; these formats have no blue, which reads as 1 (0xff after mapping).
+  static const Color kExpected[4][4] = {{0x008080ff, 0x00fefeff, 0x000107ff, 0x008080ff},
+                                        {0x000180ff, 0x008001ff, 0x0080feff, 0x00fe80ff},
+                                        {0x00ba98ff, 0x004767ff, 0x008888ff, 0x007878ff},
+                                        {0x00c3c3ff, 0x003f3fff, 0x00e51fff, 0x005fa2ff}};
+  Ptr<Shader> mapped = Dev().CreateShader(
+      {"", "uniform sampler2D tex;\nvoid main() { gv_FragColor = texture(tex, gv_Tex[0].xy) * 0.5 + 0.5; }\n",
+       "signed map"});
+  Ptr<Shader> alpha = Dev().CreateShader(
+      {"",
+       "uniform sampler2D tex;\nvoid main() {\n  float a = texture(tex, gv_Tex[0].xy).a;\n"
+       "  gv_FragColor = vec4(vec2(a * 0.5 + 0.5), a < -1.0 ? 1.0 : 0.0, 1.0);\n}\n",
+       "signed alpha"});
+  ASSERT_TRUE(mapped && alpha);
+  ASSERT_TRUE(mapped->Error().empty()) << mapped->Error();
+  ASSERT_TRUE(alpha->Error().empty()) << alpha->Error();
+  const TexVertex quad[4] = {
+      {-1, -1, 0, 0, 1}, {-1, 1, 0, 0, 0}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}};
+  Rs(RenderState::ZEnable, 0);
+  struct Fmt {
+    const char* name;
+    Format format;
+    uint32_t bytes;
+    const void* content;
+  };
+  const Fmt formats[] = {{"V8U8", Format::V8U8, 2, kV8U8}, {"V16U16", Format::V16U16, 4, kV16U16}};
+  for (const Fmt& f : formats) {
+    for (uint32_t width : {4u, 1u}) {
+      Ptr<Texture> t = Dev().CreateTexture(width, 4, 1, 0, f.format, Pool::Managed);
+      LockedRect lr;
+      ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), Result::Ok);
+      for (uint32_t y = 0; y < 4; ++y)
+        std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch,
+                    static_cast<const uint8_t*>(f.content) + y * 4 * f.bytes, width * f.bytes);
+      t->UnlockRect(0);
+      Dev().SetTexture(0, t.Get());
+      const std::string row = std::string("test_signed_formats ") + f.name + " width " +
+                              std::to_string(width);
+      for (Shader* sh : {alpha.Get(), mapped.Get()}) {
+        Dev().SetShader(sh);
+        Dev().SetShaderSampler("tex", 0);
+        Dev().Clear(0, nullptr, kClearTarget, 0x00330033, 0, 0);
+        Strip(0x102, quad);
+        std::vector<Probe> probes;
+        for (uint32_t y = 0; y < 4; ++y)
+          for (uint32_t x = 0; x < width; ++x)
+            probes.push_back({80 + 160 * x, 60 + 120 * y, sh == alpha.Get() ? 0x00ffff00 : kExpected[y][x]});
+        ExpectProbes(row + (sh == alpha.Get() ? " alpha" : ""), probes, 1);
+      }
+      Dev().SetShader(nullptr);
+    }
+  }
+}
+
+TEST_F(Conformance, StretchRectBetweenSurfaceKinds) {
+  // stretchrect_test: filter NONE copies from a plain texture, a render-target texture and a
+  // render-target surface onto render-target textures and surfaces, same size (64) and scaled
+  // (32 to 64); the suite reads ARGB at (32, 32) and (48, 48).
+  enum class Kind { Texture, RtTexture, RtSurface };
+  auto make = [&](Kind k, uint32_t size, Ptr<Texture>* keep) -> Ptr<Surface> {
+    if (k == Kind::RtSurface) return Dev().CreateRenderTarget(size, size, Format::A8R8G8B8);
+    *keep = Dev().CreateTexture(size, size, 1, k == Kind::RtTexture ? kUsageRenderTarget : 0,
+                                Format::A8R8G8B8, Pool::Default);
+    return *keep ? (*keep)->GetSurfaceLevel(0) : nullptr;
+  };
+  struct Row {
+    const char* name;
+    Kind from;
+    uint32_t fromSize;
+    Color fill;
+    Kind to;
+    uint32_t probe;
+  };
+  const Row rows[] = {
+      {"texture to render-target texture, scaling", Kind::Texture, 32, 0xffff0000, Kind::RtTexture, 48},
+      {"texture to render-target surface, scaling", Kind::Texture, 32, 0xffff0000, Kind::RtSurface, 48},
+      {"render-target texture to render-target texture", Kind::RtTexture, 64, 0xffffffff, Kind::RtTexture, 32},
+      {"render-target texture to render-target surface", Kind::RtTexture, 64, 0xffffffff, Kind::RtSurface, 32},
+      {"render-target texture to render-target texture, scaling", Kind::RtTexture, 32, 0xffff0000, Kind::RtTexture, 48},
+      {"render-target texture to render-target surface, scaling", Kind::RtTexture, 32, 0xffff0000, Kind::RtSurface, 48},
+      {"render-target surface to render-target texture", Kind::RtSurface, 64, 0xff000000, Kind::RtTexture, 32},
+      {"render-target surface to render-target surface", Kind::RtSurface, 64, 0xff000000, Kind::RtSurface, 32},
+      {"render-target surface to render-target texture, scaling", Kind::RtSurface, 32, 0xffff0000, Kind::RtTexture, 48},
+      {"render-target surface to render-target surface, scaling", Kind::RtSurface, 32, 0xffff0000, Kind::RtSurface, 48},
+  };
+  for (const Row& r : rows) {
+    Ptr<Texture> srcTex, dstTex;
+    Ptr<Surface> src = make(r.from, r.fromSize, &srcTex), dst = make(r.to, 64, &dstTex);
+    ASSERT_TRUE(src && dst) << r.name;
+    ASSERT_EQ(Dev().ColorFill(dst.Get(), nullptr, 0xff123456), Result::Ok);
+    ASSERT_EQ(Dev().ColorFill(src.Get(), nullptr, r.fill), Result::Ok) << r.name;
+    ASSERT_EQ(Dev().StretchRect(src.Get(), nullptr, dst.Get(), nullptr, TextureFilter::None),
+              Result::Ok)
+        << r.name;
+    const test::Rgba got = test::ReadSurface(*dst).At(r.probe, r.probe);
+    EXPECT_EQ(got, RgbOf(r.fill, uint8_t(r.fill >> 24)))
+        << "stretchrect_test " << r.name << ": got " << test::ToString(got);
+  }
 }
 
 // ---- vertex lighting ----
