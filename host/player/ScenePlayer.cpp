@@ -448,10 +448,17 @@ void ScenePlayer::OnLostDevice() {
   }
 }
 
+void ScenePlayer::SetIconOverlay(bool on) {
+  iconOverlay = on;
+  if (on && !iconQuad_) iconQuad_ = std::make_unique<OverlayQuad>();
+  if (!on) iconQuad_.reset();
+}
+
 void ScenePlayer::OnResetDevice() {
   if (iconQuad_ && !iconQuad_->texture) {
     iconQuad_ = std::make_unique<OverlayQuad>();
     CreateOverlayTexture();
+    if (onIconRepaint_) onIconRepaint_();
   }
   if (!scene_) return;
   try {
