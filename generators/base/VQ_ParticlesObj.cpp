@@ -31,7 +31,7 @@ void VQ_ParticlesObj::Draw(VQ_2D_Light* target) { generator_->Render(target, thi
 
 int VQ_ParticlesObj::DrawsToLightMap() { return visible ? generator_->DrawsToLightMap() : 0; }
 
-void VQ_ParticlesObj::Update(float localTime) { generator_->Update(localTime, this); }
+void VQ_ParticlesObj::Update(double localTime) { generator_->Update(localTime, this); }
 
 bool VQ_ParticlesObj::HitTest(const base::Vec2& point, int) {
   return generator_->HitTest(point.x, point.y);
