@@ -1,11 +1,14 @@
 #include "host/desktop/IconListView.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QTextOption>
 #include <QWheelEvent>
 
 namespace desktop {
@@ -54,6 +57,34 @@ QVariant LauncherModel::data(const QModelIndex& index, int role) const {
 QSize IconDelegate::CellSize() const {
   // Wide enough for a two-line label under the icon, as desktops draw them.
   return QSize(iconSize_ + 68, iconSize_ + 46);
+}
+
+void IconDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  const QWidget* widget = opt.widget;
+  QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+  const QRect label = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+  const QString text = opt.text;
+  opt.text.clear();
+  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  if (opt.state & QStyle::State_Selected) {
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(opt.palette.color(QPalette::Highlight));
+    painter->drawRoundedRect(label, 3, 3);
+  }
+  painter->setFont(opt.font);
+  QTextOption layout(Qt::AlignHCenter | Qt::AlignTop);
+  layout.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  const QString shown = opt.fontMetrics.elidedText(text, Qt::ElideRight, label.width() * 2 - 8);
+  painter->setPen(QColor(0, 0, 0, 200));
+  painter->drawText(QRectF(label).translated(1, 1), shown, layout);
+  painter->setPen(opt.palette.color(QPalette::Text));
+  painter->drawText(QRectF(label), shown, layout);
+  painter->restore();
 }
 
 QSize IconDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {

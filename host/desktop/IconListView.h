@@ -40,6 +40,10 @@ class IconDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The style draws the icon, the selection and the focus; the label is ours: white over a
+  // dark shadow, so that it reads on light scenes as well as dark ones.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
   void SetIconSize(int size) { iconSize_ = size; }
   int IconSize() const { return iconSize_; }
   QSize CellSize() const;
