@@ -11,6 +11,7 @@
 #include "scene/resources/TextureUtilities.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "screenfx/OffscreenSizeHint.h"
+#include "screenfx/VQ_GlassBallLight.h"
 #include "screenfx/ShaderEffectClasses.h"
 
 namespace {
@@ -496,6 +497,7 @@ void VQ_2D_Light::RebuildGeometry() {
 
 void RegisterScreenfxClasses() {
   RegisterClass<VQ_2D_Light, VQ_2D_Light>(LightRegistry(), u"VQ_2D_Light");
+  RegisterGlassBallLight();
   RegisterShaderEffectClasses();
   ZQK_RenderObj::SetLightMapSwitch(&SwitchLightMapHook);
 }
