@@ -235,13 +235,16 @@ TEST(Fireworks, ContinuousTimelineStreamsSingleSparks) {
   GiveTimeline(g, 1.0f, ZQK_Timing::kOn, 0);
   double t = 0;
   g.Update(t, nullptr);
-  for (int i = 0; i < 100; ++i) g.Update(t += 0.01, nullptr);
+  int births = 0;
+  for (int i = 0; i < 2000; ++i) {  // 2 s in 1 ms frames
+    const double next = g.nextSparkTime;
+    g.Update(t += 0.001, nullptr);
+    births += g.nextSparkTime != next;
+  }
   // A spark every 0.05 s, each living 0.5 s: ten alive at a time.
+  EXPECT_NEAR(births, 40, 1);
   EXPECT_NEAR(static_cast<double>(g.stored.size()), 10.0, 1.0);
   EXPECT_FLOAT_EQ(std::get<PLifeConst>(g.stored[0].rules[0]).rate, 2.0f);
-  const double ahead = g.nextSparkTime - g.emitterSpeed.total;
-  EXPECT_GT(ahead, 0.0);
-  EXPECT_LE(ahead, 0.05 + 1e-6);
 }
 
 TEST(Fireworks, NoSparksGivesOneThenNone) {

@@ -266,6 +266,43 @@ TEST_F(Conformance, TexCoordIndex) {
   row("test_texcoordindex third set", {0x000000ff, 0x0000ffff, 0x00ff00ff, 0x00ffff00});
 }
 
+TEST_F(Conformance, PerStageConstant) {
+  // test_per_stage_constant: a red quad blended (source alpha) over blue, stage 0 reading its
+  // CONSTANT 0x80a1b2c3 plain, complemented, alpha-replicated, and as the alpha argument.
+  const ColorVertex quad[4] = {{-1, -1, 0.1f, 0xffff0000},
+                               {-1, 1, 0.1f, 0xffff0000},
+                               {1, -1, 0.1f, 0xffff0000},
+                               {1, 1, 0.1f, 0xffff0000}};
+  Rs(RenderState::AlphaBlendEnable, 1);
+  Rs(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+  Rs(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+  Rs(RenderState::Lighting, 0);
+  Stage(0, TextureStageState::Constant, 0x80a1b2c3);
+  ColorStage(0, TextureOp::SelectArg1, kTaConstant, kTaCurrent);
+  struct Row {
+    const char* name;
+    uint32_t colorArg;
+    bool alphaFromConstant;
+    Color rgb;
+  };
+  const Row rows[] = {
+      {"CONSTANT", kTaConstant, false, 0x00a1b2c3},
+      {"CONSTANT | COMPLEMENT", kTaConstant | kTaComplement, false, 0x005e4d3c},
+      {"CONSTANT | ALPHAREPLICATE", kTaConstant | kTaAlphaReplicate, false, 0x00808080},
+      {"alpha from CONSTANT", kTaCurrent, true, 0x0080007f},
+  };
+  for (const Row& r : rows) {
+    Stage(0, TextureStageState::ColorArg1, r.colorArg);
+    if (r.alphaFromConstant) {
+      Stage(0, TextureStageState::AlphaArg1, kTaConstant);
+      Stage(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    }
+    ClearAll(0x000000ff);
+    Strip(0x42, quad);
+    ExpectCentre(std::string("test_per_stage_constant ") + r.name, r.rgb, 1);
+  }
+}
+
 // test_texture_blending: stage chains over a diffuse of 0x80ffff02 mixing TEMP, CONSTANT, a bump
 // stage (a 1x1 V8U8 map, matrix 1 1 0 0) and a 1x1 texture of 0x00ff0000; the whole ARGB result
 // is compared. A bump stage passes CURRENT on (its alpha op and result register do not apply).
@@ -481,6 +518,41 @@ TEST_F(Conformance, AlphaTest) {
                    1);
     }
   }
+}
+
+TEST_F(Conformance, ColorFill) {
+  // color_fill_test: fills of the back buffer, a render-target surface and a default-pool
+  // plain surface (colour read at the origin, alpha not compared), and the value an A8R8G8B8
+  // plain surface holds after a fill (within 2 per channel, alpha included).
+  struct Row {
+    const char* name;
+    Ptr<Surface> surface;
+    Color fill;
+  };
+  const Row rows[] = {
+      {"back buffer", Dev().GetBackBuffer(), 0x112233},
+      {"render-target surface", Dev().CreateRenderTarget(32, 32, Format::A8R8G8B8), 0x445566},
+      {"plain surface", Dev().CreateOffscreenPlainSurface(32, 32, Format::A8R8G8B8, Pool::Default),
+       0x778899},
+  };
+  for (const Row& r : rows) {
+    ASSERT_TRUE(r.surface) << r.name;
+    ASSERT_EQ(Dev().ColorFill(r.surface.Get(), nullptr, r.fill), Result::Ok) << r.name;
+    const test::Rgba got = test::ReadSurface(*r.surface).At(0, 0);
+    EXPECT_TRUE(test::Near(got, RgbOf(r.fill, got.a), 0))
+        << "color_fill_test " << r.name << ": got " << test::ToString(got);
+  }
+  Ptr<Surface> plain = Dev().CreateOffscreenPlainSurface(32, 32, Format::A8R8G8B8, Pool::Default);
+  ASSERT_EQ(Dev().ColorFill(plain.Get(), nullptr, 0xdeadbeef), Result::Ok);
+  const Rect inner{4, 4, 8, 8};
+  ASSERT_EQ(Dev().ColorFill(plain.Get(), &inner, 0xdeadbeef), Result::Ok);
+  LockedRect lr;
+  ASSERT_EQ(plain->LockRect(&lr, nullptr, kLockReadOnly), Result::Ok);
+  Color value;
+  std::memcpy(&value, lr.bits, 4);
+  plain->UnlockRect();
+  EXPECT_TRUE(test::Near(RgbOf(value, uint8_t(value >> 24)), RgbOf(0xdeadbeef, 0xde), 2))
+      << "color_fill_test A8R8G8B8 fill value " << std::hex << value;
 }
 
 // ---- pre-transformed vertices ----
