@@ -327,7 +327,7 @@ void VQ_2D_Light::DrawBackground(bool /*severalTargets*/) {
   imageQuad.Draw(*device);
 }
 
-void VQ_2D_Light::Update(float time) { camera.Update(time); }
+void VQ_2D_Light::Update(double time) { camera.Update(time); }
 
 void VQ_2D_Light::ApplyView(const VQ_TexQuad& target) {
   if (!insideTarget) viewQuad = target;

@@ -96,7 +96,7 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   // ---- a frame ----
   virtual void ComposeFrame(bool severalTargets);
   virtual void DrawBackground(bool severalTargets);
-  virtual void Update(float time);
+  virtual void Update(double time);
   // The rectangle of the render target the layer is shown in (ignored inside a render-target
   // pass, where only the camera's view is refreshed).
   virtual void ApplyView(const VQ_TexQuad& target);

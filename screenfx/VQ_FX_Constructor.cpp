@@ -69,7 +69,7 @@ void VQ_FX_Constructor::UpdateGrid() {
   grid.FillFromCorners(corner(quad.c0), corner(quad.c1), corner(quad.c2), corner(quad.c3));
 }
 
-void VQ_FX_Constructor::Update(float localTime) {
+void VQ_FX_Constructor::Update(double localTime) {
   speed.AdvanceClock(localTime);
   effectTime_ += speed.step;
 }
@@ -266,4 +266,4 @@ bool VQ_BrushObj::NeedsSceneCopy(int pass) {
   return (pass & 1) != 0 && effect_->DrawsToLightMap() != 0 && effect_->mode.value == 2;
 }
 
-void VQ_BrushObj::Update(float localTime) { effect_->Update(localTime); }
+void VQ_BrushObj::Update(double localTime) { effect_->Update(localTime); }

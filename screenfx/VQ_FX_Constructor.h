@@ -52,7 +52,7 @@ class VQ_FX_Constructor : public VQ_ABObj_Constructor {
   virtual void UpdateGrid();
   virtual VQ_Texture* GetMaskTexture() { return &maskTexture; }
   // The effect clock with the object's local time (seconds).
-  virtual void Update(float localTime);
+  virtual void Update(double localTime);
   // Sets the class's parameters and draws; nothing without an effect.
   virtual void BindAndDraw(VQ_2D_Light& light) = 0;
   // Whether the object draws into the light map: mode > 0.
@@ -138,7 +138,7 @@ class VQ_BrushObj : public VQ_ABObj {
   int DrawsToLightMap() override;
   // A light-map object in mode 2, for odd passes.
   bool NeedsSceneCopy(int pass) override;
-  void Update(float localTime) override;
+  void Update(double localTime) override;
   int GetObjectKind() override { return 4; }
 
   VQ_FX_Constructor* Effect() const { return effect_; }

@@ -47,7 +47,7 @@ void VQ_PatternBrush::LoadPattern() {
   frameIndex = 0;
 }
 
-void VQ_PatternBrush::Update(float localTime) {
+void VQ_PatternBrush::Update(double localTime) {
   VQ_FX_Constructor::Update(localTime);
   const double t = EffectTime();
   if (t - lastChange < 0) lastChange = t;

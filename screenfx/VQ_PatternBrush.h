@@ -28,7 +28,7 @@ class VQ_PatternBrush : public VQ_FX_Constructor {
   void LoadPattern();
   // The clock, then the frames step by their delays over the smaller of the frame and delay
   // counts.
-  void Update(float localTime) override;
+  void Update(double localTime) override;
   void BindAndDraw(VQ_2D_Light& light) override;
   // False while no pattern is drawn (none loaded, a width of 0, a frame without texture).
   bool CoversTarget() const override;

@@ -72,7 +72,7 @@ void VQ_WaterFX::Load(const VQ_Texture& maskSlot) {
   VQ_FX_Constructor::Load(maskSlot);
 }
 
-void VQ_WaterFX::Update(float localTime) {
+void VQ_WaterFX::Update(double localTime) {
   VQ_FX_Constructor::Update(localTime);
   const double angle = std::fmod(EffectTime() * 4.5, 2.0 * M_PI);
   const float b = bumpAmount.result;

@@ -25,7 +25,7 @@ class VQ_WaterFX : public VQ_FX_Constructor {
   // then the base's load.
   void Load(const VQ_Texture& maskSlot) override;
   // The clock, then the bump transform turned by t * 4.5 radians (in double).
-  void Update(float localTime) override;
+  void Update(double localTime) override;
   void BindAndDraw(VQ_2D_Light& light) override;
   VQ_FX_Constructor* Clone() const override { return new VQ_WaterFX(*this); }
   int FallbackEffectId() const override { return kEffectId; }

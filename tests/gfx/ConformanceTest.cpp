@@ -266,6 +266,43 @@ TEST_F(Conformance, TexCoordIndex) {
   row("test_texcoordindex third set", {0x000000ff, 0x0000ffff, 0x00ff00ff, 0x00ffff00});
 }
 
+TEST_F(Conformance, PerStageConstant) {
+  // test_per_stage_constant: a red quad blended (source alpha) over blue, stage 0 reading its
+  // CONSTANT 0x80a1b2c3 plain, complemented, alpha-replicated, and as the alpha argument.
+  const ColorVertex quad[4] = {{-1, -1, 0.1f, 0xffff0000},
+                               {-1, 1, 0.1f, 0xffff0000},
+                               {1, -1, 0.1f, 0xffff0000},
+                               {1, 1, 0.1f, 0xffff0000}};
+  Rs(RenderState::AlphaBlendEnable, 1);
+  Rs(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+  Rs(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+  Rs(RenderState::Lighting, 0);
+  Stage(0, TextureStageState::Constant, 0x80a1b2c3);
+  ColorStage(0, TextureOp::SelectArg1, kTaConstant, kTaCurrent);
+  struct Row {
+    const char* name;
+    uint32_t colorArg;
+    bool alphaFromConstant;
+    Color rgb;
+  };
+  const Row rows[] = {
+      {"CONSTANT", kTaConstant, false, 0x00a1b2c3},
+      {"CONSTANT | COMPLEMENT", kTaConstant | kTaComplement, false, 0x005e4d3c},
+      {"CONSTANT | ALPHAREPLICATE", kTaConstant | kTaAlphaReplicate, false, 0x00808080},
+      {"alpha from CONSTANT", kTaCurrent, true, 0x0080007f},
+  };
+  for (const Row& r : rows) {
+    Stage(0, TextureStageState::ColorArg1, r.colorArg);
+    if (r.alphaFromConstant) {
+      Stage(0, TextureStageState::AlphaArg1, kTaConstant);
+      Stage(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    }
+    ClearAll(0x000000ff);
+    Strip(0x42, quad);
+    ExpectCentre(std::string("test_per_stage_constant ") + r.name, r.rgb, 1);
+  }
+}
+
 // test_texture_blending: stage chains over a diffuse of 0x80ffff02 mixing TEMP, CONSTANT, a bump
 // stage (a 1x1 V8U8 map, matrix 1 1 0 0) and a 1x1 texture of 0x00ff0000; the whole ARGB result
 // is compared. A bump stage passes CURRENT on (its alpha op and result register do not apply).

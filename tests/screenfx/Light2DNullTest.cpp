@@ -46,7 +46,7 @@ class FakeObject : private OwnerHolder, public ZQK_RenderObj {
     shift = base::Vec3{context->parallaxMatrix.m[3][0], context->parallaxMatrix.m[3][1], 0.0f};
   }
   int DrawsToLightMap() override { return draws_; }
-  void Update(float) override {}
+  void Update(double) override {}
 
   int drawn = 0;
   bool insideLightMap = false;

@@ -448,7 +448,7 @@ class Witness : public ZQK_RenderObj {
  public:
   Witness() : ZQK_RenderObj(nullptr) {}
   void Draw(VQ_2D_Light* target) override { flags.push_back(target->drawFlags); }
-  void Update(float) override {}
+  void Update(double) override {}
   std::vector<int> flags;
 };
 

@@ -4,6 +4,7 @@
 //   scenebuild demo <output.zeq> <picture> [music]    the first demo scene over a picture
 //   scenebuild demo2 <output.zeq> <picture> [music]   the second demo scene
 //   scenebuild shaders1 <output.zeq> <picture>        every shader effect in modes 0, 1, 2
+//   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,7 +23,8 @@ int Usage() {
                "       scenebuild builtin <output> <black.png>\n"
                "       scenebuild demo <output.zeq> <picture> [music]\n"
                "       scenebuild demo2 <output.zeq> <picture> [music]\n"
-               "       scenebuild shaders1 <output.zeq> <picture>\n");
+               "       scenebuild shaders1 <output.zeq> <picture>\n"
+               "       scenebuild generators <output.zeq> <picture>\n");
   return 2;
 }
 
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildSecondDemoScene(argv[3], argc == 5 ? argv[4] : "");
     } else if (command == "shaders1" && argc == 4) {
       bytes = scenebuild::BuildShaderScene(argv[3]);
+    } else if (command == "generators" && argc == 4) {
+      bytes = scenebuild::BuildGeneratorsScene(argv[3]);
     } else {
       return Usage();
     }
