@@ -352,6 +352,24 @@ TEST_F(IconView, DraggingTwoSelectedIconsMovesBothAndHandsThemBack) {
   EXPECT_EQ(view_.StoredPosition("a"), (Point{120, 30}));
 }
 
+TEST_F(IconView, EscapeCancelsAMoveAndTheIconsGoBack) {
+  WriteAll(items_, kItems);
+  Touch("a");
+  Attach();
+  const std::string stored = ReadAll(store_);
+  const QPoint a = Centre("a");
+  Mouse(InputEvent::Kind::kButtonPress, a, 1);
+  for (int step = 1; step <= 4; ++step) {
+    Mouse(InputEvent::Kind::kMotion, a + QPoint(30 * step, 0), 0, InputEvent::kButton1);
+  }
+  ASSERT_EQ(view_.ShownPosition("a"), (Point{140, 30})) << "the icon follows the pointer";
+  Key(XKB_KEY_Escape);
+  Mouse(InputEvent::Kind::kButtonRelease, a + QPoint(120, 0), 1, InputEvent::kButton1);
+  Pump([] { return false; }, 300);
+  EXPECT_EQ(view_.ShownPosition("a"), (Point{20, 30}));
+  EXPECT_EQ(ReadAll(store_), stored);
+}
+
 TEST_F(IconView, RenameMovesThePositionOnlyWhenTheFileWasRenamed) {
   WriteAll(items_, kItems);
   Touch("a");
