@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "TestFiles.h"
 #include "XServer.h"
 
 // Xlib's macros last.
@@ -23,18 +24,10 @@ using testing_x11::Process;
 using testing_x11::WaitFor;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using icon_view_test::ReadAll;
+using icon_view_test::WriteAll;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
-void WriteAll(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path) << text;
-}
 
 class BesidePcmanfm : public ::testing::Test {
  protected:
