@@ -548,9 +548,14 @@ void DesktopConnection::Dispatch(HostEventSink& sink) {
         break;
       }
       case MotionNotify: {
-        // Only the latest position of a series counts.
+        // Only the latest position of a series of motions counts; never one past a press or a
+        // release, which would reorder them.
         XEvent latest = event;
-        while (XCheckTypedWindowEvent(display, event.xmotion.window, MotionNotify, &latest)) {
+        while (XEventsQueued(display, QueuedAlready) > 0) {
+          XEvent next;
+          XPeekEvent(display, &next);
+          if (next.type != MotionNotify || next.xmotion.window != event.xmotion.window) break;
+          XNextEvent(display, &latest);
         }
         sink.OnInput(Input(InputEvent::Kind::kMotion, latest.xmotion));
         break;

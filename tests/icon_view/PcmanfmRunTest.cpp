@@ -158,7 +158,7 @@ TEST_F(BesidePcmanfm, OurIconsSitAtItsPlacesAndAMoveReachesItsNextStart) {
   ASSERT_EQ(server_.Run({"xdotool", "mouseup", "1"}), 0);
   ASSERT_TRUE(WaitFor([&] { return ReadAll(items_).find("[a]\nx=120\ny=30\n") != std::string::npos; },
                       15s))
-      << ReadAll(items_);
+      << ReadAll(items_) << "\nours:\n" << ReadAll(store_) << glimvane_.ErrorOutput();
   EXPECT_TRUE(WaitFor([&] { return std::abs(IconColumn(54) - (before + 100)) <= 2; }, 10s));
 
   // pcmanfm shows the move at its next start.
