@@ -12,6 +12,7 @@
 #include "scene/resources/VQ_DocResManager.h"
 #include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/VQ_GlassBallLight.h"
+#include "screenfx/VQ_MatrixCodeLight.h"
 #include "screenfx/ShaderEffectClasses.h"
 
 namespace {
@@ -498,6 +499,7 @@ void VQ_2D_Light::RebuildGeometry() {
 void RegisterScreenfxClasses() {
   RegisterClass<VQ_2D_Light, VQ_2D_Light>(LightRegistry(), u"VQ_2D_Light");
   RegisterGlassBallLight();
+  RegisterMatrixCodeLight();
   RegisterShaderEffectClasses();
   ZQK_RenderObj::SetLightMapSwitch(&SwitchLightMapHook);
 }
