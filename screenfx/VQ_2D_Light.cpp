@@ -14,6 +14,7 @@
 #include "screenfx/VQ_GlassBallLight.h"
 #include "screenfx/VQ_MatrixCodeLight.h"
 #include "screenfx/ShaderEffectClasses.h"
+#include "screenfx/VQ_FlameLight.h"
 
 namespace {
 
@@ -295,6 +296,11 @@ void VQ_2D_Light::OnResetDevice() {
     device->SetRenderState(RenderState::DestBlend, U(gfx::Blend::InvSrcAlpha));
   }
   if (VQ_DocResManager* manager = CurrentDocResManagerSlot()) manager->OnResetDevice();
+  CreateLightMap();
+}
+
+void VQ_2D_Light::CreateLightMap() {
+  gfx::Device* device = GetResourceDevice();
   ZQK_OffscreenSizeHint hint = GetOffscreenSizeHint();
   if ((hint.width <= 0 || hint.height <= 0) && device != nullptr) {
     const gfx::SurfaceDesc back = GetBackBufferDesc();
@@ -500,6 +506,7 @@ void RegisterScreenfxClasses() {
   RegisterClass<VQ_2D_Light, VQ_2D_Light>(LightRegistry(), u"VQ_2D_Light");
   RegisterGlassBallLight();
   RegisterMatrixCodeLight();
+  RegisterClass<VQ_FlameLight, VQ_2D_Light>(LightRegistry(), u"VQ_FlameLight");
   RegisterShaderEffectClasses();
   ZQK_RenderObj::SetLightMapSwitch(&SwitchLightMapHook);
 }
