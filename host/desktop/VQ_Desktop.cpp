@@ -235,12 +235,12 @@ struct VQ_Desktop::State {
     QDir dir(QString::fromStdString(folder));
     QString name = "New Folder";
     for (int n = 2; dir.exists(name); ++n) name = QString("New Folder %1").arg(n);
-    const Point p = ToRoot(at);
-    store->Update({{name.toStdString(), p}});
     if (!dir.mkdir(name)) {
       host->Log(true, "cannot make " + dir.filePath(name).toStdString());
       return;
     }
+    // Stored before the next Sync sees the folder, so that it takes this place.
+    store->Update({{name.toStdString(), ToRoot(Inside(at))}});
     pendingEdit = name.toStdString();
   }
 
@@ -286,9 +286,17 @@ struct VQ_Desktop::State {
     moving = !dragged.empty();
   }
 
+  // A cell's top-left that keeps the whole cell on the host window: an icon moved past the
+  // edge would be out of reach.
+  QPoint Inside(const QPoint& p) const {
+    const QSize cell = view->Delegate()->CellSize();
+    return QPoint(std::clamp(p.x(), 0, std::max(hostRect.Width() - cell.width(), 0)),
+                  std::clamp(p.y(), 0, std::max(hostRect.Height() - cell.height(), 0)));
+  }
+
   void MoveBy(const QPoint& delta) {
     for (size_t i = 0; i < dragged.size(); ++i) {
-      if (dragged[i].isValid()) view->SetItemPosition(dragged[i], dragStart[i] + delta);
+      if (dragged[i].isValid()) view->SetItemPosition(dragged[i], Inside(dragStart[i] + delta));
     }
     dirty = true;
   }
@@ -298,7 +306,7 @@ struct VQ_Desktop::State {
   void EndMove(const QPoint& delta) {
     if (moving && delta != QPoint()) {
       for (size_t i = 0; i < dragged.size(); ++i) {
-        if (dragged[i].isValid()) moved[Name(dragged[i])] = ToRoot(dragStart[i] + delta);
+        if (dragged[i].isValid()) moved[Name(dragged[i])] = ToRoot(Inside(dragStart[i] + delta));
       }
     }
     CancelMove(false);

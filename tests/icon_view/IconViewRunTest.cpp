@@ -358,6 +358,9 @@ TEST_F(IconView, DraggingTwoSelectedIconsMovesBothAndHandsThemBack) {
   Drag(Centre("b"), QPoint(0, 200));
   ASSERT_TRUE(Pump([&] { return view_.StoredPosition("b") == Point{120, 320}; }));
   EXPECT_EQ(view_.StoredPosition("a"), (Point{120, 30}));
+  // Past the window's edge: the icon stops where its cell still fits.
+  Drag(Centre("b"), QPoint(-500, 2000));
+  ASSERT_TRUE(Pump([&] { return view_.StoredPosition("b") == Point{0, 1080 - 94}; }));
 }
 
 TEST_F(IconView, EscapeCancelsAMoveAndTheIconsGoBack) {
