@@ -135,6 +135,7 @@ struct VQ_Desktop::State {
   platform::Rect hostRect;
 
   bool loaded = false;
+  bool synced = false;  // the first Sync after the folder was read has run
   int itemCount = 0;
   bool shown = false;
   bool dirty = true;
@@ -515,6 +516,7 @@ void VQ_Desktop::Detach() {
   s.files = nullptr;
   s.model = nullptr;
   s.loaded = false;
+  s.synced = false;
   s.itemCount = 0;
   s.shown = false;
   s.host = nullptr;
@@ -542,7 +544,8 @@ bool VQ_Desktop::Sync() {
   State& s = *s_;
   if (!s.view || !s.loaded) return false;
   const int count = s.Rows();
-  if (count == s.itemCount) {
+  // The first check always places and shows, also on an empty desktop (its menu still works).
+  if (count == s.itemCount && s.synced) {
     s.StoreMoved();
     if (s.dirty) Capture();
     return s.itemCount != 0;
@@ -554,7 +557,8 @@ bool VQ_Desktop::Sync() {
   s.otherItems = s.other.window != 0 ? OtherDesktopItems::For(s.other) : nullptr;
   const PositionMap others = s.otherItems ? s.otherItems->Read(s.monitors) : PositionMap();
   s.store->Reload();
-  const bool firstRun = s.itemCount == 0;
+  const bool firstRun = !s.synced;
+  s.synced = true;
   const PositionMap placed = s.PlaceIcons(others, firstRun);
   if (!placed.empty()) s.store->Update(placed);
   if (!firstRun && count > s.itemCount && s.otherItems) {

@@ -524,6 +524,15 @@ TEST_F(IconView, NewFolderGoesWhereTheMenuOpenedAndIsRenamedAtOnce) {
   EXPECT_EQ(view_.StoredPosition("Work"), (Point{600, 400}));
 }
 
+TEST_F(IconView, AnEmptyDesktopStillTakesInputForItsMenu) {
+  ASSERT_TRUE(view_.Attach(host_, folder_, store_));
+  ASSERT_TRUE(Pump([&] { return view_.IconsShown(); }));
+  EXPECT_EQ(InputRectangles(), 1);
+  Mouse(InputEvent::Kind::kButtonPress, QPoint(300, 300), 3);
+  ASSERT_TRUE(ChooseFromMenu("New Folder"));
+  ASSERT_TRUE(Pump([&] { return view_.ShownPosition("New Folder") == Point{300, 300}; }));
+}
+
 TEST_F(IconView, CtrlWheelZoomsAndTheIconsKeepTheirPlaces) {
   WriteAll(items_, kItems);
   Touch("a");
