@@ -12,6 +12,7 @@
 #include "scene/resources/VQ_DocResManager.h"
 #include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/ShaderEffectClasses.h"
+#include "screenfx/VQ_FlameLight.h"
 
 namespace {
 
@@ -293,6 +294,11 @@ void VQ_2D_Light::OnResetDevice() {
     device->SetRenderState(RenderState::DestBlend, U(gfx::Blend::InvSrcAlpha));
   }
   if (VQ_DocResManager* manager = CurrentDocResManagerSlot()) manager->OnResetDevice();
+  CreateLightMap();
+}
+
+void VQ_2D_Light::CreateLightMap() {
+  gfx::Device* device = GetResourceDevice();
   ZQK_OffscreenSizeHint hint = GetOffscreenSizeHint();
   if ((hint.width <= 0 || hint.height <= 0) && device != nullptr) {
     const gfx::SurfaceDesc back = GetBackBufferDesc();
@@ -492,6 +498,7 @@ void VQ_2D_Light::RebuildGeometry() {
 
 void RegisterScreenfxClasses() {
   RegisterClass<VQ_2D_Light, VQ_2D_Light>(LightRegistry(), u"VQ_2D_Light");
+  RegisterClass<VQ_FlameLight, VQ_2D_Light>(LightRegistry(), u"VQ_FlameLight");
   RegisterShaderEffectClasses();
   ZQK_RenderObj::SetLightMapSwitch(&SwitchLightMapHook);
 }

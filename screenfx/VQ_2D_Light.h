@@ -168,6 +168,9 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   void ForEachPass(gfx::Effect* effect, bool replacing, DrawFn&& draw);
   // The texture over the whole target through the screen quad, with the states as they are.
   void DrawOverTarget(const VQ_Texture& texture);
+  // The light map at the off-screen size hint (the back buffer's size without one), trying
+  // smaller factors until one succeeds: the end of OnResetDevice.
+  void CreateLightMap();
   int PicturePosition() const;
 
  private:

@@ -663,6 +663,13 @@ void VQ_Desktop::OnInput(const platform::InputEvent& e) {
       QMouseEvent move(QEvent::MouseMove, pos, global, Qt::NoButton, HeldButtons(e.state), mods);
       move.setTimestamp(e.time);
       QCoreApplication::sendEvent(viewport, &move);
+      if ((e.state & platform::InputEvent::kButton1) && !s.moving) {
+        // The view arms a drag at the first move with the button held and starts it at a later
+        // one; a quick drag may have come as a single motion (motions are merged).
+        QMouseEvent again(QEvent::MouseMove, pos, global, Qt::NoButton, HeldButtons(e.state), mods);
+        again.setTimestamp(e.time);
+        QCoreApplication::sendEvent(viewport, &again);
+      }
       return;
     }
     case Kind::kButtonRelease: {
