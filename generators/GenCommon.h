@@ -1,4 +1,5 @@
-// Small pieces the concrete generators share: the object's timeline as a value and a state, the
+// Small pieces the concrete generators share: a unit draw of the process stream, the object's
+// timeline as a value and a state, the
 // vertex colour of a colour setting, spawning a free-standing instance and wrapping a turning
 // clock before it reaches a float formula.
 #pragma once
@@ -9,6 +10,9 @@
 
 class ZQK_RenderObjData;
 class VQ_ParticleGenerator;
+
+// The next number of the process stream over its maximum, in 0..1.
+float RandUnit();
 
 // The current timeline's value; 1 (always on) without a timeline.
 float TimelineValue(const ZQK_RenderObjData& object);

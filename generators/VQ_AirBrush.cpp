@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "base/Random.h"
 #include "generators/GenCommon.h"
 #include "generators/base/VQ_ParticlesObj.h"
 #include "scene/resources/VQ_DocResManager.h"
@@ -11,8 +10,6 @@
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
-
-float RandUnit() { return static_cast<float>(base::Rand()) / static_cast<float>(base::kRandMax); }
 
 // The brush particles of a version 2 or 3 record. Every value the file holds is read; only
 // those of components 0..9 are kept.

@@ -11,8 +11,6 @@
 
 namespace {
 
-float RandUnit() { return static_cast<float>(base::Rand()) / static_cast<float>(base::kRandMax); }
-
 }  // namespace
 
 VQ_FallingStars::VQ_FallingStars() {

@@ -1,7 +1,6 @@
 // Fireworks (see VQ_Firework.h).
 #include "generators/VQ_Firework.h"
 
-#include "base/Random.h"
 #include "generators/GenCommon.h"
 #include "generators/MaskPass.h"
 #include "generators/base/VQ_ParticlesObj.h"
@@ -143,8 +142,7 @@ void VQ_FireworkSimple::InitParticle(VQ_GenParticle& fresh, const VQ_GenParticle
   fresh.AddRule(PLifeConst{d});
   fresh.AddRule(PSteady{kGenOpacity, 0.0f, 1.0f, -d});
   fresh.AddRule(PSteady{kGenScale, 0.0f, 1.0f, VQ_ParticleGenerator::size.result * d});
-  const float length =
-      static_cast<float>(base::Rand()) / static_cast<float>(base::kRandMax) * speed.result;
+  const float length = RandUnit() * speed.result;
   PKinetic motion;
   RandomDirection3D(motion.velocity, length, 0.0f, 360.0f);
   fresh.AddRule(motion);
