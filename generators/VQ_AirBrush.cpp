@@ -225,11 +225,7 @@ void VQ_Bling::Update(double time, VQ_ParticlesObj* object) {
   const int n = static_cast<int>(brush.size());
   object->SetQuadCount(0, n);
   object->SetQuadCount(1, n);
-  if (!object->LockLayer(0)) return;
-  if (!object->LockLayer(1)) {
-    object->UnlockLayer(0);
-    return;
-  }
+  if (!LockLayers(*object, {0, 1})) return;
   const auto turn = static_cast<float>(rotationSpeed.total);
   const float minimum = minimumSize.result;
   const float side = static_cast<float>(size.value);
@@ -248,8 +244,7 @@ void VQ_Bling::Update(double time, VQ_ParticlesObj* object) {
     quad.SetColor(GenColorOf(primary, alpha));
     object->WriteQuad(1, i, quad);
   }
-  object->UnlockLayer(0);
-  object->UnlockLayer(1);
+  UnlockLayers(*object, {0, 1});
 }
 
 void VQ_Bling::Render(VQ_2D_Light* layer, VQ_ParticlesObj* object) {

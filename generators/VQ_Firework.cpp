@@ -73,11 +73,7 @@ void VQ_Firework::LayOutSparks(VQ_ParticlesObj* object) {
   const int n = static_cast<int>(stored.size() + active.size());
   object->SetQuadCount(0, n);
   object->SetQuadCount(1, n);
-  if (!object->LockLayer(0)) return;
-  if (!object->LockLayer(1)) {
-    object->UnlockLayer(0);
-    return;
-  }
+  if (!LockLayers(*object, {0, 1})) return;
   const float value = TimelineValue(*this);
   const float core = static_cast<float>(sparkSize.value);
   const float glow = core * glowSize.result;
@@ -91,8 +87,7 @@ void VQ_Firework::LayOutSparks(VQ_ParticlesObj* object) {
     object->WriteSquareParticle(0, i, trail, core, 1.0f, inner);
     object->WriteSquareParticle(1, i++, trail, glow, 1.0f, outer);
   }
-  object->UnlockLayer(0);
-  object->UnlockLayer(1);
+  UnlockLayers(*object, {0, 1});
 }
 
 void VQ_Firework::Render(VQ_2D_Light* layer, VQ_ParticlesObj* object) {
