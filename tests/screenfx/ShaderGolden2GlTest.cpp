@@ -194,6 +194,22 @@ TEST_F(ShaderGolden2, TheFlameLightBurnsAlongTheBottom) {
   EXPECT_GT(MaxDiff(lowered, flame, 0, 64, 14, 34), 16);  // the band moved down
 }
 
+// A distortion link holding scene HLSL distorts through our 63, as the library link does.
+TEST_F(ShaderGolden2, AFlameWhoseDistortionIsHlslDistortsThroughOurs) {
+  // Strength 2 (value 1000): "stenght" 0.1 in uv, so that the haze shows on 64 x 40.
+  const test::Image ours = Render(FlameScene([](VQ_FlameLight& f) {
+    f.distortion.strength.SetValue(1000u);
+  }));
+  const test::Image hlsl = Render(FlameScene([](VQ_FlameLight& f) {
+    f.distortion.strength.SetValue(1000u);
+    f.distortion.effectLink =
+        scenebuild::EmbeddedEffect(u"haze.fx", scenebuild::HeatDistortionHlsl());
+  }));
+  const test::Image still = Render(FlameScene([](VQ_FlameLight& f) { f.distortionSwitch.value = 0; }));
+  EXPECT_LE(MaxDiff(hlsl, ours, 0, 64), 2);
+  EXPECT_GT(MaxDiff(ours, still, 0, 64), 16);
+}
+
 TEST_F(ShaderGolden2, AFireInModeOneKeepsThePictureAroundItsGrid) {
   const test::Image plain = Plain();
   const test::Image image = Scene(
