@@ -292,4 +292,14 @@ void ComputeBoundingSphere(const void* first_position, size_t count, size_t stri
   radius = std::sqrt(best);
 }
 
+int RoundToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  // Ties to even, whatever rounding mode the thread runs in.
+  const double r = std::round(v);
+  if (std::fabs(r - v) == 0.5 && std::fmod(r, 2.0) != 0.0) return static_cast<int>(r - std::copysign(1.0, v));
+  return static_cast<int>(r);
+}
+
 }  // namespace base

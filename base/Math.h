@@ -157,4 +157,8 @@ Plane PlaneFromPointNormal(Vec3 point, Vec3 normal);
 void ComputeBoundingSphere(const void* first_position, size_t count, size_t stride, Vec3& centre,
                            float& radius);
 
+// Nearest integer, ties to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2). NaN gives 0; values beyond
+// the int range saturate to its ends.
+int RoundToInt(double v);
+
 }  // namespace base

@@ -11,6 +11,7 @@
 #include "scene/resources/TextureUtilities.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "screenfx/OffscreenSizeHint.h"
+#include "screenfx/FakeUndervater.h"
 #include "screenfx/VQ_GlassBallLight.h"
 #include "screenfx/VQ_MatrixCodeLight.h"
 #include "screenfx/ShaderEffectClasses.h"
@@ -507,6 +508,7 @@ void RegisterScreenfxClasses() {
   RegisterGlassBallLight();
   RegisterMatrixCodeLight();
   RegisterClass<VQ_FlameLight, VQ_2D_Light>(LightRegistry(), u"VQ_FlameLight");
+  RegisterFakeUndervater();
   RegisterShaderEffectClasses();
   ZQK_RenderObj::SetLightMapSwitch(&SwitchLightMapHook);
 }

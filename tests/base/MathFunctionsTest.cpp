@@ -1,6 +1,7 @@
 // The matrix and vector builders against worked examples computed by hand.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <ostream>
 #include <vector>
@@ -251,6 +252,17 @@ TEST(Math, BoundingSphereOfStridedPositions) {
   base::ComputeBoundingSphere(verts.data(), 0, sizeof(Vertex), centre, radius);
   EXPECT_EQ(centre, (Vec3{}));
   EXPECT_EQ(radius, 0);
+}
+
+TEST(Math, RoundToIntTiesToEvenAndSaturates) {
+  const struct {
+    double v;
+    int want;
+  } cases[] = {{2.5, 2},          {3.5, 4},          {-2.5, -2},         {-3.5, -4},
+               {2.4999, 2},       {-0.5, 0},         {0.5000001, 1},     {std::nan(""), 0},
+               {1e300, INT_MAX},  {-1e300, INT_MIN}, {INFINITY, INT_MAX}, {-INFINITY, INT_MIN},
+               {2147483646.5, 2147483646}, {-2147483647.5, INT_MIN}};
+  for (const auto& c : cases) EXPECT_EQ(base::RoundToInt(c.v), c.want) << c.v;
 }
 
 }  // namespace
