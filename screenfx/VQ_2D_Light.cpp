@@ -14,6 +14,7 @@
 #include "screenfx/FakeUndervater.h"
 #include "screenfx/VQ_GlassBallLight.h"
 #include "screenfx/VQ_MatrixCodeLight.h"
+#include "screenfx/VQ_WaterRingLight.h"
 #include "screenfx/ShaderEffectClasses.h"
 #include "screenfx/VQ_FlameLight.h"
 
@@ -509,6 +510,7 @@ void RegisterScreenfxClasses() {
   RegisterMatrixCodeLight();
   RegisterClass<VQ_FlameLight, VQ_2D_Light>(LightRegistry(), u"VQ_FlameLight");
   RegisterFakeUndervater();
+  RegisterWaterRingLight();
   RegisterShaderEffectClasses();
   ZQK_RenderObj::SetLightMapSwitch(&SwitchLightMapHook);
 }
