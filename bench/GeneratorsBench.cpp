@@ -6,7 +6,12 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +21,7 @@
 
 #include "generators/base/VQ_ParticleGenerator.h"
 #include "generators/base/VQ_ParticlesObj.h"
+#include "base/VQ_Error.h"
 #include "gfx/Device.h"
 #include "gfx/gl/GlContext.h"
 #include "gfx/gl/GlDevice.h"
@@ -43,8 +49,12 @@ void* operator new(size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
+// The replaced operator new takes its memory from malloc, so free is the matching release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -176,8 +186,9 @@ void SingleLayerPassGl(benchmark::State& state) {
   std::unique_ptr<gfx::Device> device = gfx::gl::CreateDevice(context, params);
   test::SquareGenerator::Register();
   const auto count = static_cast<int>(state.range(0));
-  const std::vector<uint8_t> bytes =
-      scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
         VQ_SlideContainer* slide = scenebuild::AddPictureSlide(
             show, u"Slide 0", std::string(GLIMVANE_SOURCE_DIR) + "/resources/scenes/black.png");
         slide->mode = 1;
@@ -191,11 +202,28 @@ void SingleLayerPassGl(benchmark::State& state) {
         g->effectLink = scenebuild::LibraryEffectLink(4011);
         scenebuild::AddObject(*slide, g);
       });
+  } catch (const VQ_Error& e) {
+    state.SkipWithError(e.Describe().c_str());
+    return;
+  }
   SetResourceDevice(device.get());
   SetOffscreenSizeHint({1920, 1080, 1});
   {
-    std::unique_ptr<VQ_SlideShow_Light> show(
-        LoadSceneBytes(std::as_bytes(std::span(bytes.data(), bytes.size()))));
+    std::unique_ptr<VQ_SlideShow_Light> show;
+    try {
+      // A scene file's head holds narrow strings, which only a file reading reads.
+      const auto path = std::filesystem::temp_directory_path() /
+                        ("glimvane_generators_bench_" + std::to_string(::getpid()) + ".zeq");
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+      show.reset(LoadSceneFile(path));
+      std::filesystem::remove(path);
+    } catch (const VQ_Error& e) {
+      SetResourceDevice(nullptr);
+      state.SkipWithError(e.Describe().c_str());
+      return;
+    }
     std::unique_ptr<VQ_DocResManager> manager(CurrentDocResManagerSlot());
     show->SetRenderContext(new ZQK_RenderContext());
     show->PrepareSlides();
