@@ -322,7 +322,11 @@ void VQ_2D_Light::DrawBackground(bool /*severalTargets*/) {
   if (device == nullptr || context == nullptr) return;
   context->SetParallax(0.0f);
   SetTransforms(imageQuad.world);
-  device->Clear(0, nullptr, gfx::kClearTarget, 0x00000000u, 1.0f, 0);
+  // The light map and render-target passes start from a cleared target; straight into the
+  // frame the picture goes over what the frame's owner cleared (the player clears every
+  // frame, and per monitor a clear here would wipe the monitors drawn before).
+  if (lightMapOpen_ || insideTarget)
+    device->Clear(0, nullptr, gfx::kClearTarget, 0x00000000u, 1.0f, 0);
   device->SetTexture(0, imageQuad.texture.Get());
   imageQuad.Draw(*device);
 }
