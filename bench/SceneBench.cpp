@@ -5,6 +5,7 @@
 // as a ratio to one full-screen textured quad measured in the same run.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -228,5 +229,98 @@ void BackgroundFrameToQuad1080p(benchmark::State& state) {
   state.counters["ratio"] = quadMs > 0 ? frameMs / quadMs : 0;
 }
 BENCHMARK(BackgroundFrameToQuad1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifndef GLIMVANE_SOURCE_DIR
+#define GLIMVANE_SOURCE_DIR "."
+#endif
+
+// Bytes of the process heap in use (small blocks and the mapped large ones).
+double HeapBytes() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// Bytes of the slides' pictures as the device holds them (every level).
+double PictureBytes(VQ_SlideShow_Light& show) {
+  double bytes = 0;
+  for (auto& slide : show.slides) {
+    if (!slide || !slide->content || !slide->content->imageQuad.texture) continue;
+    gfx::Texture& t = *slide->content->imageQuad.texture;
+    for (uint32_t level = 0; level < t.GetLevelCount(); ++level) {
+      gfx::SurfaceDesc d;
+      if (t.GetLevelDesc(level, &d) == gfx::Result::Ok)
+        bytes += double(d.width) * d.height * gfx::FormatBytes(d.format);
+    }
+  }
+  return bytes;
+}
+
+// The engine's own heap with the bundled demo scene loaded and started on the recording device
+// (no trace, no pixel work: the device's copies of the pictures and targets are the memory the
+// GL driver would hold), against the bytes of the pictures it must hold; then over 100
+// switches between the two bundled scenes as the player makes them (the next scene loaded and
+// prepared, the previous one freed). Counters in MB: the pictures, the heap after the first
+// load, the heap after the last switch and the largest heap between switches; the ratio of the
+// first heap to the pictures.
+void DemoSceneHeap(benchmark::State& state) {
+  RegisterSlideClasses();
+  gfx::PresentParams p;
+  p.backBufferWidth = 1920;
+  p.backBufferHeight = 1080;
+  gfx::NullOptions options;
+  options.trace = false;
+  options.pixels = false;
+  auto device = gfx::Device::CreateNull(p, options);
+  SetResourceDevice(device.get());
+  SetOffscreenSizeHint({1920, 1080, 1});
+  const std::filesystem::path scenes[2] = {GLIMVANE_SOURCE_DIR "/resources/scenes/demo.zeq",
+                                           GLIMVANE_SOURCE_DIR "/resources/scenes/demo2.zeq"};
+  struct Loaded {
+    std::unique_ptr<VQ_SlideShow_Light> show;
+    VQ_DocResManager* manager = nullptr;
+    void Free() {
+      CurrentDocResManagerSlot() = manager;
+      show.reset();
+      delete manager;
+      manager = nullptr;
+      CurrentDocResManagerSlot() = nullptr;
+      CurrentRenderContextSlot() = nullptr;
+    }
+  };
+  auto load = [&](const std::filesystem::path& path) {
+    Loaded l;
+    l.show.reset(LoadSceneFile(path));
+    l.manager = CurrentDocResManagerSlot();
+    l.show->SetRenderContext(new ZQK_RenderContext());
+    l.show->PrepareSlides();
+    l.show->Update(0.0);
+    CurrentDocResManagerSlot() = nullptr;
+    return l;
+  };
+  double pictures = 0, first = 0, last = 0, largest = 0;
+  for (auto _ : state) {
+    const double base = HeapBytes();
+    Loaded current = load(scenes[0]);
+    pictures = PictureBytes(*current.show);
+    first = HeapBytes() - base;
+    largest = first;
+    for (int i = 1; i <= 100; ++i) {
+      Loaded next = load(scenes[i % 2]);
+      largest = std::max(largest, HeapBytes() - base);
+      current.Free();
+      current = std::move(next);
+      last = HeapBytes() - base;
+    }
+    current.Free();
+  }
+  SetResourceDevice(nullptr);
+  SetOffscreenSizeHint({});
+  state.counters["pictures_MB"] = pictures / 1e6;
+  state.counters["heap_MB"] = first / 1e6;
+  state.counters["after100_MB"] = last / 1e6;
+  state.counters["largest_MB"] = largest / 1e6;
+  state.counters["ratio"] = pictures > 0 ? first / pictures : 0;
+}
+BENCHMARK(DemoSceneHeap)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -293,15 +293,20 @@ void VQ_2D_Light::OnResetDevice() {
     device->SetRenderState(RenderState::DestBlend, U(gfx::Blend::InvSrcAlpha));
   }
   if (VQ_DocResManager* manager = CurrentDocResManagerSlot()) manager->OnResetDevice();
+  if (lightMapWanted) CreateLightMap();
+}
+
+bool VQ_2D_Light::CreateLightMap() {
   ZQK_OffscreenSizeHint hint = GetOffscreenSizeHint();
-  if ((hint.width <= 0 || hint.height <= 0) && device != nullptr) {
+  if ((hint.width <= 0 || hint.height <= 0) && GetResourceDevice() != nullptr) {
     const gfx::SurfaceDesc back = GetBackBufferDesc();
     hint.width = static_cast<int>(back.width);
     hint.height = static_cast<int>(back.height);
   }
   for (int k = hint.factor; k >= 1; --k) {
-    if (lightMap.Create(hint.width * k, hint.height * k)) break;
+    if (lightMap.Create(hint.width * k, hint.height * k)) return true;
   }
+  return false;
 }
 
 void VQ_2D_Light::OnLostDevice() {
@@ -370,6 +375,15 @@ void VQ_2D_Light::DrawObjects(std::vector<VQ_SafePtr<ZQK_RenderObj>>& objects,
   bool copying = false;
   int remaining = lightMapCount;
   ZQK_RenderContext* context = CurrentRenderContextSlot();
+  if (!lightMap.current) {
+    // Scene copies go through the light map's spare: make it when a copying object asks first.
+    for (const auto& object : objects) {
+      if (object && object->NeedsSceneCopy(1)) {
+        CreateLightMap();
+        break;
+      }
+    }
+  }
   const bool haveLightMap = static_cast<bool>(lightMap.current);
   for (size_t i = objects.size(); i-- > 0;) {
     ZQK_RenderObj* object = objects[i].Get();
@@ -429,6 +443,7 @@ bool VQ_2D_Light::CollectScreenRects(std::vector<VQ_ScreenRect>&) { return false
 
 void VQ_2D_Light::BeginLightMap() {
   lightMapMode = PicturePosition();
+  if (!lightMap.current) CreateLightMap();
   if (!lightMap.current) return;  // no light map could be made: draw straight to the target
   lightMap.BeginRender(lightMap);
   lightMapOpen_ = true;

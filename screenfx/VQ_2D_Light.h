@@ -88,8 +88,8 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   // ---- device objects ----
   // The picture's quad and texture, and the render context's border bands.
   virtual void CreateDeviceObjects();
-  // Default device states, the document resources' reset, then the light map (at the
-  // off-screen size hint, trying smaller factors until one succeeds).
+  // Default device states, the document resources' reset, then the light map when the slide
+  // wants one (CreateLightMap).
   virtual void OnResetDevice();
   virtual void OnLostDevice();
 
@@ -126,6 +126,9 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   virtual bool NeedsLightMap() const { return false; }
   // After a change of the picture link: reloads the picture and refits the view.
   virtual void RebuildGeometry();
+  // Makes the light map at the off-screen size hint (trying smaller factors until one
+  // succeeds); false when none could be made.
+  bool CreateLightMap();
   virtual void GetTargetTexture(VQ_Texture& out) { out = targetTexture; }
 
   // The diffuse-coloured quad under the transforms already set.
@@ -158,6 +161,10 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   VQ_TexQuad viewQuad;
   int drawFlags = 0;
   bool insideTarget = false;
+  // Whether the slide draws through the light map (its slide says so once its objects are
+  // built). Without, the three full-size targets are not made at a reset: a plain picture
+  // slide never uses them. A light map asked for later is made then.
+  bool lightMapWanted = true;
 
  protected:
   // VIEW and PROJECTION from the render context; WORLD composed from `frameWorld`.
