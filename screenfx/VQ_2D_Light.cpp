@@ -12,6 +12,7 @@
 #include "scene/resources/VQ_DocResManager.h"
 #include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/ShaderEffectClasses.h"
+#include "screenfx/VQ_FlameLight.h"
 
 namespace {
 
@@ -296,6 +297,11 @@ void VQ_2D_Light::OnResetDevice() {
   if (lightMapWanted) CreateLightMap();
 }
 
+void VQ_2D_Light::WantLightMap() {
+  lightMapWanted = true;
+  CreateLightMap();
+}
+
 bool VQ_2D_Light::CreateLightMap() {
   ZQK_OffscreenSizeHint hint = GetOffscreenSizeHint();
   if ((hint.width <= 0 || hint.height <= 0) && GetResourceDevice() != nullptr) {
@@ -375,11 +381,11 @@ void VQ_2D_Light::DrawObjects(std::vector<VQ_SafePtr<ZQK_RenderObj>>& objects,
   bool copying = false;
   int remaining = lightMapCount;
   ZQK_RenderContext* context = CurrentRenderContextSlot();
-  if (!lightMap.current) {
-    // Scene copies go through the light map's spare: make it when a copying object asks first.
+  if (!lightMapWanted) {
+    // Scene copies go through the light map's spare: made when a copying object asks first.
     for (const auto& object : objects) {
       if (object && object->NeedsSceneCopy(1)) {
-        CreateLightMap();
+        WantLightMap();
         break;
       }
     }
@@ -443,7 +449,7 @@ bool VQ_2D_Light::CollectScreenRects(std::vector<VQ_ScreenRect>&) { return false
 
 void VQ_2D_Light::BeginLightMap() {
   lightMapMode = PicturePosition();
-  if (!lightMap.current) CreateLightMap();
+  if (!lightMapWanted) WantLightMap();
   if (!lightMap.current) return;  // no light map could be made: draw straight to the target
   lightMap.BeginRender(lightMap);
   lightMapOpen_ = true;
@@ -511,6 +517,7 @@ void VQ_2D_Light::RebuildGeometry() {
 
 void RegisterScreenfxClasses() {
   RegisterClass<VQ_2D_Light, VQ_2D_Light>(LightRegistry(), u"VQ_2D_Light");
+  RegisterClass<VQ_FlameLight, VQ_2D_Light>(LightRegistry(), u"VQ_FlameLight");
   RegisterShaderEffectClasses();
   ZQK_RenderObj::SetLightMapSwitch(&SwitchLightMapHook);
 }

@@ -126,9 +126,6 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   virtual bool NeedsLightMap() const { return false; }
   // After a change of the picture link: reloads the picture and refits the view.
   virtual void RebuildGeometry();
-  // Makes the light map at the off-screen size hint (trying smaller factors until one
-  // succeeds); false when none could be made.
-  bool CreateLightMap();
   virtual void GetTargetTexture(VQ_Texture& out) { out = targetTexture; }
 
   // The diffuse-coloured quad under the transforms already set.
@@ -163,7 +160,7 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   bool insideTarget = false;
   // Whether the slide draws through the light map (its slide says so once its objects are
   // built). Without, the three full-size targets are not made at a reset: a plain picture
-  // slide never uses them. A light map asked for later is made then.
+  // slide never uses them. A light map asked for later is made then (WantLightMap).
   bool lightMapWanted = true;
 
  protected:
@@ -175,6 +172,14 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   void ForEachPass(gfx::Effect* effect, bool replacing, DrawFn&& draw);
   // The texture over the whole target through the screen quad, with the states as they are.
   void DrawOverTarget(const VQ_Texture& texture);
+  // The light map at the off-screen size hint (the back buffer's size without one), trying
+  // smaller factors until one succeeds (false when none could be made): the end of
+  // OnResetDevice when the slide wants a light map.
+  bool CreateLightMap();
+  // A light-map pass or a scene copy of a slide that wanted no light map: from now on it does
+  // (made now and at every reset). One that could not be made stays missing: the passes then
+  // draw straight.
+  void WantLightMap();
   int PicturePosition() const;
 
  private:

@@ -18,6 +18,15 @@ std::span<const Command> Commands() {
        "picture 89: tileable water bump, the slopes of a rippled surface around 128 in red and "
        "green, 256 x 256",
        &WaterBump89},
+      {"flame7", "resources/library/pictures/flame7.png",
+       "picture 7: the flame light's fire pattern, tongues bright at the bottom fading up, "
+       "tileable across, 128 x 128",
+       &FlamePattern7},
+      {"firenoise8", "resources/library/pictures/firenoise8.png",
+       "picture 8: fire noise, smooth grey noise tileable both ways, 128 x 128", &FireNoise8},
+      {"firepattern93", "resources/library/pictures/firepattern93.png",
+       "picture 93: the fire effect's pattern, wider tongues, tileable across, 128 x 128",
+       &FirePattern93},
       {"star4012-0", "resources/library/pictures/star4012_0.png",
        "pack 4012, frame 0: a twinkling star, long rays on the axes, 64 x 64", &Star4012<0>},
       {"star4012-1", "resources/library/pictures/star4012_1.png",
