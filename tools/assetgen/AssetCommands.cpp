@@ -2,6 +2,7 @@
 // family) and one line here, and records the command in docs/resources.md.
 #include "tools/assetgen/AssetCommands.h"
 
+#include "tools/assetgen/GenPictures.h"
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
 
@@ -35,6 +36,18 @@ std::span<const Command> Commands() {
        "pack 4012, frame 2: long rays on the diagonals", &Star4012<2>},
       {"star4012-3", "resources/library/pictures/star4012_3.png",
        "pack 4012, frame 3: on the way back to frame 0", &Star4012<3>},
+      {"leaf4102", "resources/library/pictures/leaf4102.png",
+       "picture 4102: a plant, a stem with four leaves and a bud, 64 x 128", &Leaf4102},
+      {"flap4103-0", "resources/library/pictures/flap4103_0.png",
+       "pack 4103, frame 0: a flapping shape, wings folded, 64 x 64", &Flap4103<0>},
+      {"flap4103-1", "resources/library/pictures/flap4103_1.png",
+       "pack 4103, frame 1: the wings opening", &Flap4103<1>},
+      {"flap4103-2", "resources/library/pictures/flap4103_2.png",
+       "pack 4103, frame 2: the wings wide", &Flap4103<2>},
+      {"flap4103-3", "resources/library/pictures/flap4103_3.png",
+       "pack 4103, frame 3: the wings closing", &Flap4103<3>},
+      {"ray4111", "resources/library/pictures/ray4111.png",
+       "picture 4111: a ray, bright from the left edge, fading to its tip, 128 x 32", &Ray4111},
   };
   return kCommands;
 }

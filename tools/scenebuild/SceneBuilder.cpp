@@ -5,6 +5,7 @@
 
 #include "base/Guid.h"
 #include "base/VQ_Error.h"
+#include "generators/VQ_Plant.h"
 #include "gfx/Device.h"
 #include "host/classes/SceneClasses.h"
 #include "host/render/ZQK_RenderContext.h"
@@ -60,8 +61,35 @@ std::vector<uint8_t> BuildGeneratorsScene(const std::filesystem::path& picture) 
   });
 }
 
-void AddGeneratorObjects(VQ_SlideContainer&) {
-  // The concrete generators add their objects here as they land.
+namespace {
+
+// A single-rectangle generator of size w x h about (x, y) showing `picture`.
+template <class T>
+T* SingleRect(float x, float y, float w, float h, const VQ_ImageFileLink& picture, int pack) {
+  auto* g = new T();
+  g->rectangle.SetFromSize(w, h, {x, y, 0.0f});
+  g->centre.value = {x, y, 0.0f};
+  g->keepId = true;
+  g->images.push_back(picture);
+  g->resourceImages = pack;
+  return g;
+}
+
+}  // namespace
+
+void AddGeneratorObjects(VQ_SlideContainer& slide) {
+  // The concrete generators add their objects here as they land, each in its own cell of a
+  // 640 x 480 picture.
+  auto* plant = SingleRect<VQ_Plant>(60, 120, 64, 128, LibraryImageLink(4102), 0);
+  plant->frequency.SetValue(20, nullptr);
+  plant->waveMagnitude.SetValue(10, nullptr);
+  plant->bendMagnitude.SetValue(40, nullptr);
+  plant->swayClock.SetValue(50, nullptr);
+  plant->effectLink = LibraryEffectLink(VQ_Plant::kPlantEffectId);
+  AddObject(slide, plant);
+  auto* flap = SingleRect<VQ_StaticAnimation>(180, 120, 64, 64, LibraryImageLink(4103), 1);
+  flap->frameClock.SetValue(100, nullptr);
+  AddObject(slide, flap);
 }
 
 VQ_SlideContainer* AddPictureSlide(VQ_SlideShow_Light& show, const std::u16string& name,
