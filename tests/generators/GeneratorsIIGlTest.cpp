@@ -143,14 +143,14 @@ TEST_F(GeneratorsIIGl, GeneratorsSceneDraws) {
   ASSERT_TRUE(test::WritePng((dir_ / "big.png").string(), big));
   const test::Image image = RenderBytes(scenebuild::BuildGeneratorsScene(dir_ / "big.png"), 0.5);
   ASSERT_EQ(image.width, static_cast<uint32_t>(kW));
-  // The plant's and the flapping shape's cells (a tenth of the picture's size here) are no
-  // longer the plain picture.
-  for (const uint32_t cx : {6u, 18u}) {
+  // The plant's and the flapping shape's cells (the third row; a tenth of the picture's size
+  // here) are no longer the plain picture.
+  for (const uint32_t cx : {8u, 24u}) {
     int changed = 0;
-    for (uint32_t y = 8; y < 17; ++y)
+    for (uint32_t y = 26; y < 35; ++y)
       for (uint32_t x = cx - 3; x < cx + 3; ++x)
-        changed += std::abs(image.At(x, y).r - image.At(63, 47).r) > 20;
-    EXPECT_GT(changed, 3) << cx;
+        changed += std::abs(image.At(x, y).g - image.At(63, 47).g) > 10;
+    EXPECT_GT(changed, 2) << cx;
   }
 }
 

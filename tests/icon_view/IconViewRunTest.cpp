@@ -358,6 +358,9 @@ TEST_F(IconView, DraggingTwoSelectedIconsMovesBothAndHandsThemBack) {
   Drag(Centre("b"), QPoint(0, 200));
   ASSERT_TRUE(Pump([&] { return view_.StoredPosition("b") == Point{120, 320}; }));
   EXPECT_EQ(view_.StoredPosition("a"), (Point{120, 30}));
+  // Past the window's edge: the icon stops where its cell still fits.
+  Drag(Centre("b"), QPoint(-500, 2000));
+  ASSERT_TRUE(Pump([&] { return view_.StoredPosition("b") == Point{0, 1080 - 94}; }));
 }
 
 TEST_F(IconView, EscapeCancelsAMoveAndTheIconsGoBack) {
@@ -504,6 +507,30 @@ TEST_F(IconView, EnterOpensAndDeleteTrashesTheSelection) {
   EXPECT_TRUE(fs::exists(g_home + "/data/Trash/files/b"));
 }
 
+TEST_F(IconView, OpenWithOffersTheApplicationsOfTheFilesType) {
+  Touch("a");
+  Attach();
+  fs::remove(g_opened);
+  Mouse(InputEvent::Kind::kButtonPress, Centre("a"), 3);
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(Pump([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+  QMenu* with = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text() == "Open With") with = action->menu();
+  }
+  ASSERT_NE(with, nullptr);
+  QAction* writer = nullptr;
+  for (QAction* action : with->actions()) {
+    if (action->text() == "Writer") writer = action;
+  }
+  ASSERT_NE(writer, nullptr);
+  writer->trigger();
+  menu->close();
+  ASSERT_TRUE(testing_x11::WaitFor([&] {
+    return ReadAll(g_opened).find(folder_ + "/a\n") != std::string::npos;
+  })) << host_.logs;
+}
+
 TEST_F(IconView, NewFolderGoesWhereTheMenuOpenedAndIsRenamedAtOnce) {
   Touch("a");
   Attach();
@@ -519,6 +546,15 @@ TEST_F(IconView, NewFolderGoesWhereTheMenuOpenedAndIsRenamedAtOnce) {
   Key(XKB_KEY_Return);
   ASSERT_TRUE(Pump([&] { return fs::is_directory(folder_ + "/Work"); }));
   EXPECT_EQ(view_.StoredPosition("Work"), (Point{600, 400}));
+}
+
+TEST_F(IconView, AnEmptyDesktopStillTakesInputForItsMenu) {
+  ASSERT_TRUE(view_.Attach(host_, folder_, store_));
+  ASSERT_TRUE(Pump([&] { return view_.IconsShown(); }));
+  EXPECT_EQ(InputRectangles(), 1);
+  Mouse(InputEvent::Kind::kButtonPress, QPoint(300, 300), 3);
+  ASSERT_TRUE(ChooseFromMenu("New Folder"));
+  ASSERT_TRUE(Pump([&] { return view_.ShownPosition("New Folder") == Point{300, 300}; }));
 }
 
 TEST_F(IconView, CtrlWheelZoomsAndTheIconsKeepTheirPlaces) {

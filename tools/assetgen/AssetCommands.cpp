@@ -2,6 +2,7 @@
 // family) and one line here, and records the command in docs/resources.md.
 #include "tools/assetgen/AssetCommands.h"
 
+#include "tools/assetgen/GeneratorPictures.h"
 #include "tools/assetgen/GenPictures.h"
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
@@ -36,6 +37,18 @@ std::span<const Command> Commands() {
        "pack 4012, frame 2: long rays on the diagonals", &Star4012<2>},
       {"star4012-3", "resources/library/pictures/star4012_3.png",
        "pack 4012, frame 3: on the way back to frame 0", &Star4012<3>},
+      {"gen-dot", "resources/scenes/pictures/gen_dot.png",
+       "generators scene: a soft white dot, 32 x 32", &GeneratorDot},
+      {"gen-star", "resources/scenes/pictures/gen_star.png",
+       "generators scene: a white four-ray star, 32 x 32", &GeneratorStar},
+      {"gen-glint", "resources/scenes/pictures/gen_glint.png",
+       "generators scene: a thin white glint, rays on the axes and shorter ones on the "
+       "diagonals, 32 x 32",
+       &GeneratorGlint},
+      {"gen-bolt", "resources/scenes/pictures/gen_bolt.png",
+       "generators scene: the lightning strip, a white core along the middle fading to the top "
+       "and bottom edges, 64 x 16",
+       &GeneratorBoltStrip},
       {"leaf4102", "resources/library/pictures/leaf4102.png",
        "picture 4102: a plant, a stem with four leaves and a bud, 64 x 128", &Leaf4102},
       {"flap4103-0", "resources/library/pictures/flap4103_0.png",

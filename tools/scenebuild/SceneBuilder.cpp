@@ -19,6 +19,7 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/VQ_2D_Light.h"
+#include "tools/scenebuild/FirstGenerators.h"
 
 namespace scenebuild {
 namespace {
@@ -63,12 +64,13 @@ std::vector<uint8_t> BuildGeneratorsScene(const std::filesystem::path& picture) 
 
 namespace {
 
-// A single-rectangle generator of size w x h about (x, y) showing `picture`.
+// A single-rectangle generator of size w x h about c showing `picture` (a library pack when
+// `pack` is 1).
 template <class T>
-T* SingleRect(float x, float y, float w, float h, const VQ_ImageFileLink& picture, int pack) {
+T* SingleRect(base::Vec3 c, float w, float h, const VQ_ImageFileLink& picture, int pack) {
   auto* g = new T();
-  g->rectangle.SetFromSize(w, h, {x, y, 0.0f});
-  g->centre.value = {x, y, 0.0f};
+  g->rectangle.SetFromSize(w, h, c);
+  g->centre.value = c;
   g->keepId = true;
   g->images.push_back(picture);
   g->resourceImages = pack;
@@ -78,16 +80,19 @@ T* SingleRect(float x, float y, float w, float h, const VQ_ImageFileLink& pictur
 }  // namespace
 
 void AddGeneratorObjects(VQ_SlideContainer& slide) {
-  // The concrete generators add their objects here as they land, each in its own cell of a
-  // 640 x 480 picture.
-  auto* plant = SingleRect<VQ_Plant>(60, 120, 64, 128, LibraryImageLink(4102), 0);
+  // The concrete generators add their objects here as they land.
+  AddFirstGenerators(slide);
+  // The third row of cells (a picture of 640 x 360 or more shows them).
+  auto* plant =
+      SingleRect<VQ_Plant>(GeneratorCellCentre(8), 48, 96, LibraryImageLink(4102), 0);
   plant->frequency.SetValue(20, nullptr);
   plant->waveMagnitude.SetValue(10, nullptr);
   plant->bendMagnitude.SetValue(40, nullptr);
   plant->swayClock.SetValue(50, nullptr);
   plant->effectLink = LibraryEffectLink(VQ_Plant::kPlantEffectId);
   AddObject(slide, plant);
-  auto* flap = SingleRect<VQ_StaticAnimation>(180, 120, 64, 64, LibraryImageLink(4103), 1);
+  auto* flap = SingleRect<VQ_StaticAnimation>(GeneratorCellCentre(9), 64, 64,
+                                              LibraryImageLink(4103), 1);
   flap->frameClock.SetValue(100, nullptr);
   AddObject(slide, flap);
 }
