@@ -70,10 +70,12 @@ std::vector<uint16_t> VQ_RippleSurface::SpiralIndices(int cols, int rowCount) {
       out.resize(count, 0);  // the rings are used up: the rest repeats vertex 0
       break;
     }
+    // Each ring is the frame of cells one cell wide around the rest: two indices for every
+    // vertex on its border, so the rings of an even grid take exactly 2 x its vertex count.
     for (int c = left; c <= right; ++c) pair(top, c, top + 1, c);
-    for (int r = top + 2; r <= bottom; ++r) pair(r, right, r, right - 1);
-    for (int c = right - 2; c >= left; --c) pair(bottom, c, bottom - 1, c);
-    for (int r = bottom - 2; r >= top + 1; --r) pair(r, left, r, left + 1);
+    for (int r = top + 1; r <= bottom; ++r) pair(r, right, r, right - 1);
+    for (int c = right - 1; c >= left; --c) pair(bottom, c, bottom - 1, c);
+    for (int r = bottom - 1; r >= top + 1; --r) pair(r, left, r, left + 1);
     ++top;
     --bottom;
     ++left;

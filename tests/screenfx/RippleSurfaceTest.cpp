@@ -3,6 +3,7 @@
 // field finite, and the default-pool buffers on the recording device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -44,18 +45,29 @@ TEST(RippleSurface, GridSizesAndTheirClamps) {
 
 TEST(RippleSurface, SpiralOfAFourByFourGrid) {
   const std::vector<uint16_t> want = {
-      0, 4, 1, 5, 2, 6, 3, 7,  // the top row, left to right
-      11, 10, 15, 14,          // down the right side
-      13, 9, 12, 8,            // the bottom row, right to left
-      4, 5,                    // up the left side
-      5, 9, 6, 10,             // the inner ring
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+      0, 4, 1, 5, 2, 6, 3, 7,    // the top row, left to right
+      7, 6, 11, 10, 15, 14,      // down the right side
+      14, 10, 13, 9, 12, 8,      // the bottom row, right to left
+      8, 9, 4, 5,                // up the left side
+      5, 9, 6, 10, 10, 9, 9, 5}; // the inner ring
   EXPECT_EQ(VQ_RippleSurface::SpiralIndices(4, 4), want);
   // Every grid gets exactly twice its vertex count, all of them vertices of the grid.
   for (auto [columns, rows] : {std::pair{128, 72}, {4, 16384}, {256, 256}, {6, 4}}) {
     const std::vector<uint16_t> spiral = VQ_RippleSurface::SpiralIndices(columns, rows);
     ASSERT_EQ(spiral.size(), 2u * static_cast<size_t>(columns * rows));
     for (uint16_t i : spiral) ASSERT_LT(i, columns * rows);
+    // Both halves of every cell are covered (no seams where the strip turns; the innermost
+    // ring of two rows or columns is drawn there and back).
+    std::vector<int> covered(static_cast<size_t>(columns * rows), 0);
+    for (size_t k = 2; k < spiral.size(); ++k) {
+      const int a = spiral[k - 2], b = spiral[k - 1], c = spiral[k];
+      if (a == b || b == c || a == c) continue;
+      const int r0 = std::min({a, b, c}) / columns, c0 = std::min({a % columns, b % columns, c % columns});
+      covered[static_cast<size_t>(r0 * columns + c0)] += 1;
+    }
+    for (int r = 0; r + 1 < rows; ++r)
+      for (int c = 0; c + 1 < columns; ++c)
+        ASSERT_GE(covered[static_cast<size_t>(r * columns + c)], 2) << columns << "x" << rows << " " << c << "," << r;
   }
 }
 

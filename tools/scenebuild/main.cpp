@@ -7,6 +7,7 @@
 //   scenebuild shaders2 <output.zeq> <picture>        the flame light, fire, day-to-night,
 //                                                     heat distortion, move and waterfall
 //   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
+//   scenebuild lights2 <output.zeq> <picture>         the underwater light and the water ring
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "base/VQ_Error.h"
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes2.h"
+#include "tools/scenebuild/LightScenes2.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
 
@@ -28,7 +30,8 @@ int Usage() {
                "       scenebuild demo2 <output.zeq> <picture> [music]\n"
                "       scenebuild shaders1 <output.zeq> <picture>\n"
                "       scenebuild shaders2 <output.zeq> <picture>\n"
-               "       scenebuild generators <output.zeq> <picture>\n");
+               "       scenebuild generators <output.zeq> <picture>\n"
+               "       scenebuild lights2 <output.zeq> <picture>\n");
   return 2;
 }
 
@@ -53,6 +56,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildShaders2Scene(argv[3]);
     } else if (command == "generators" && argc == 4) {
       bytes = scenebuild::BuildGeneratorsScene(argv[3]);
+    } else if (command == "lights2" && argc == 4) {
+      bytes = scenebuild::BuildLights2Scene(argv[3]);
     } else {
       return Usage();
     }
