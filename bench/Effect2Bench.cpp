@@ -27,10 +27,12 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/OffscreenSizeHint.h"
+#include "screenfx/FakeUndervater.h"
 #include "screenfx/VQ_DayToNight.h"
 #include "screenfx/VQ_FireFX.h"
 #include "screenfx/VQ_FlameLight.h"
 #include "screenfx/VQ_MoveFX.h"
+#include "screenfx/VQ_WaterRingLight.h"
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes2.h"
 #include "tools/scenebuild/SceneBuilder.h"
@@ -209,5 +211,66 @@ void Shaders2FrameNull(benchmark::State& state) {
   state.SetLabel(effects ? "effects slide" : "flame slide");
 }
 BENCHMARK(Shaders2FrameNull)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One slide on the light of `kind`: 0 the plain light, 1 the underwater light, 2 the water
+// ring over the picture, 3 the ring over the light map.
+std::filesystem::path LightSlide(int kind) {
+  return SaveScene(
+      scenebuild::WriteScene(scenebuild::Form::kCurrent,
+                             [&](VQ_SlideShow_Light& show) {
+                               VQ_SlideContainer* slide =
+                                   scenebuild::AddPictureSlide(show, u"Slide 0", kPicture);
+                               slide->mode = 1;
+                               VQ_2D_Light* light = nullptr;
+                               if (kind == 1) light = new FakeUndervater();
+                               if (kind >= 2) {
+                                 auto* ring = new VQ_WaterRingLight();
+                                 ring->lightMapSwitch.value = kind == 3 ? 1 : 0;
+                                 light = ring;
+                               }
+                               if (light == nullptr) return;
+                               light->imageLink = slide->content->imageLink;
+                               slide->content = VQ_SafePtr<VQ_2D_Light>(light);
+                             }),
+      "_light" + std::to_string(kind) + ".zeq");
+}
+
+const char* LightLabel(int kind) {
+  static const char* const labels[] = {"plain", "underwater", "water ring",
+                                       "water ring, light map"};
+  return labels[kind];
+}
+
+// The CPU cost of a frame of each of the second group of lights on the recording device.
+void Lights2FrameNull(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const auto scene = LightSlide(kind);
+  gfx::PresentParams p;
+  p.backBufferWidth = 64;
+  p.backBufferHeight = 36;
+  gfx::NullOptions options;
+  options.trace = false;
+  auto device = gfx::Device::CreateNull(p, options);
+  Frames(state, *device, scene, false, 64, 36);
+  std::filesystem::remove(scene);
+  state.SetLabel(LightLabel(kind));
+}
+BENCHMARK(Lights2FrameNull)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
+
+// The same frames at 1920x1080 on the headless GL device, against the plain slide (0).
+void Lights2FrameHeadless1080p(benchmark::State& state) {
+  std::shared_ptr<gfx::gl::GlContext> context;
+  auto device = GlDevice1080p(context);
+  if (!device) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  const int kind = static_cast<int>(state.range(0));
+  const auto scene = LightSlide(kind);
+  Frames(state, *device, scene, true, 1920, 1080);
+  std::filesystem::remove(scene);
+  state.SetLabel(LightLabel(kind));
+}
+BENCHMARK(Lights2FrameHeadless1080p)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

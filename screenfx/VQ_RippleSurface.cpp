@@ -153,19 +153,22 @@ void VQ_RippleSurface::Drop() {
 void VQ_RippleSurface::Simulate() {
   const float d = StableDamping(damping);
   const float scale = StableHeightScale(heightScale, damping);
-  const auto wrap = [](int i, int n) { return (i % n + n) % n; };
+  const size_t stride = static_cast<size_t>(columns);
   for (int pass = 0; pass < 4; ++pass) {
     mean = 0.0f;
     for (int r = 0; r < rows; ++r) {
+      Cell* row = &field[Index(0, r)];
+      const bool edgeRow = r == 0 || r == rows - 1;
       for (int c = 0; c < columns; ++c) {
-        Cell& cell = field[Index(c, r)];
-        if (r == 0 || c == 0 || r == rows - 1 || c == columns - 1) {
+        Cell& cell = row[c];
+        if (edgeRow || c == 0 || c == columns - 1) {
           cell = Cell{};
         } else {
-          const int cl = wrap(c - 1, columns), cr = wrap(c + 1, columns);
-          const int ru = wrap(r - 1, rows), rd = wrap(r + 1, rows);
-          const float corners = Height(cl, ru) + Height(cr, ru) + Height(cl, rd) + Height(cr, rd);
-          const float edges = Height(c, ru) + Height(c, rd) + Height(cl, r) + Height(cr, r);
+          // Inner vertices: every neighbour is inside the grid.
+          const Cell* up = &cell - stride;
+          const Cell* down = &cell + stride;
+          const float corners = up[-1].height + up[1].height + down[-1].height + down[1].height;
+          const float edges = up->height + down->height + (&cell)[-1].height + (&cell)[1].height;
           const float a = corners / 12.0f + edges / 6.0f;
           cell.velocity = (a - cell.height) * 0.25f + d * cell.velocity;
         }
@@ -190,13 +193,13 @@ void VQ_RippleSurface::WriteVertices(base::Vec3 eye, VQ_RingVertex* out) const {
   const float k = refractionDepth;
   const float dz = h / static_cast<float>(rows - 1);
   const float dx = w / static_cast<float>(columns - 1);
-  const auto wrap = [](int i, int n) { return (i % n + n) % n; };
+  // Neighbours wrap around the grid.
   for (int r = 0; r < rows; ++r) {
     const float z = -h * 0.5f + static_cast<float>(r) * dz;
-    const int ru = wrap(r - 1, rows), rd = wrap(r + 1, rows);
+    const int ru = r == 0 ? rows - 1 : r - 1, rd = r == rows - 1 ? 0 : r + 1;
     for (int c = 0; c < columns; ++c) {
       const float x = -w * 0.5f + static_cast<float>(c) * dx;
-      const int cl = wrap(c - 1, columns), cr = wrap(c + 1, columns);
+      const int cl = c == 0 ? columns - 1 : c - 1, cr = c == columns - 1 ? 0 : c + 1;
       const float height = Height(c, r);
       VQ_RingVertex& v = out[Index(c, r)];
       v.x = x;
