@@ -8,5 +8,13 @@ namespace assetgen {
 QImage Backdrop5();
 QImage Bump62();
 QImage WaterBump89();
+// The particle shapes (resources 2022 to 2027): white soft dot, sparkle and puff (alpha only),
+// a lit sphere, a bubble, a rain drop.
+QImage ParticleShape1();
+QImage ParticleShape2();
+QImage ParticleShape3();
+QImage Sphere();
+QImage Bubble();
+QImage RainDrop();
 
 }  // namespace assetgen
