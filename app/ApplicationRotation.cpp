@@ -11,9 +11,11 @@
 #include "app/BQApplication.h"
 #include "app/CommandLine.h"
 #include "app/DesktopHost.h"
+#include "app/DesktopIconHost.h"
 #include "app/Log.h"
 #include "app/Settings.h"
 #include "app/UiStrings.h"
+#include "host/desktop/VQ_Desktop.h"
 
 namespace {
 
@@ -128,9 +130,21 @@ bool BQApplication::RunScreensaver() {
   return SetVListParam(true);
 }
 
-// The icon layer over the scene comes with the desktop icon view; until then there is nothing
-// to attach.
-bool BQApplication::InitDesktop() { return true; }
+// The icon-view mode: our window hides the other program's desktop window (or is the desktop
+// itself), so the instance shows the desktop's icons over its scene. A view that cannot be
+// made is an error in the log; the instance still plays its scenes.
+bool BQApplication::InitDesktop() {
+  static constexpr const char* kFunction = "BQApplication::InitDesktop";
+  if (!iconHost_) iconHost_ = std::make_unique<DesktopIconHost>(*this);
+  if (!desktopView->Attach(*iconHost_)) {
+    GetLogStream().Error(kFunction, "desktopView", 0);
+    return true;
+  }
+  player->SetIconRepaintHandler([this] { desktopView->InvalidatePicture(); });
+  if (hostWindow) hostWindow->Show();
+  GetLogStream().Success(kFunction);
+  return true;
+}
 
 // Only old desktops needed the list view's regional style; ours never do.
 bool BQApplication::SetVListParam(bool) { return true; }
@@ -143,6 +157,7 @@ void BQApplication::PauseRendering(bool pause) { player->Pause(pause); }
 
 void BQApplication::OnTimer() {
   RenderOneFrame();
+  desktopView->Sync();
   // Icon-view mode: our window belongs just above the other program's desktop window. When that
   // window was raised over ours, or another window came between the two, ours goes back just
   // above it (never to the top). Looked at only after the server reported a restack.

@@ -9,6 +9,7 @@
 #include "app/Log.h"
 #include "app/Settings.h"
 #include "app/Tray.h"
+#include "host/desktop/VQ_Desktop.h"
 
 namespace {
 BQApplication* g_instance = nullptr;
@@ -22,7 +23,9 @@ BQApplication& BQApplication::Instance() {
   return *g_instance;
 }
 
-BQApplication::BQApplication() : player(std::make_unique<NullScenePlayer>()) {
+BQApplication::BQApplication()
+    : desktopView(std::make_unique<desktop::VQ_Desktop>()),
+      player(std::make_unique<NullScenePlayer>()) {
   if (g_instance == nullptr) g_instance = this;
 }
 
@@ -64,7 +67,9 @@ void BQApplication::ArmTimer(int period_ms) {
 int BQApplication::TimerInterval() const { return timer_ ? timer_->interval() : 0; }
 
 void BQApplication::EndRun() {
+  desktopView->Detach();  // its widgets go before the Qt application
   player = std::make_unique<NullScenePlayer>();  // the device goes before the window
+  iconHost_.reset();
   tray_.reset();
   exitPreviewDialog_.reset();
   timer_.reset();
@@ -134,6 +139,7 @@ void BQApplication::Resume() {
   RunScreensaver();
   AddTrayIcon();
   if (hostWindow) hostWindow->Show();
+  desktopView->InvalidatePicture();  // the scene came back: the icons go over it again
 }
 
 void BQApplication::OnDisplayChange() {
@@ -144,4 +150,5 @@ void BQApplication::OnDisplayChange() {
   const platform::Rect placement = HostPlacement(BoundingRect(monitors), desk);
   if (placement != hostWindow->Placement()) hostWindow->Place(placement);
   player->OnHostChanged(monitorIndex);
+  desktopView->OnHostChanged();
 }

@@ -17,6 +17,10 @@
 #include "platform/desktop/DesktopConnection.h"
 
 class QTimer;
+namespace desktop {
+class IconViewHost;
+class VQ_Desktop;
+}
 
 // Host-window messages, numbered as the program's message table has always numbered them.
 enum HostWindowMessage : uint32_t {
@@ -78,6 +82,9 @@ class BQApplication {
   // monitor (or the union of all of them).
   virtual void OnDisplayChange();
 
+  // The desktop icon view (attached in the icon-view mode only).
+  desktop::VQ_Desktop& DesktopView() { return *desktopView; }
+
   // The scene player the instance drives (a null player until one is attached).
   void SetPlayer(std::unique_ptr<ScenePlayerPort> scene_player);
   ScenePlayerPort& Player() { return *player; }
@@ -111,6 +118,7 @@ class BQApplication {
   int64_t nextSwitchTime = 0;
   bool paused = false;
   int monitorIndex = -1;
+  std::unique_ptr<desktop::VQ_Desktop> desktopView;
   std::unique_ptr<ScenePlayerPort> player;
 
  protected:
@@ -124,6 +132,8 @@ class BQApplication {
   // The tray icon and its menu (app/Tray.h); null while no icon is shown.
   std::unique_ptr<class TrayIcon> tray_;
   std::unique_ptr<class ExitPreviewDialog> exitPreviewDialog_;
+  // What the icon view needs of this instance (made by InitDesktop).
+  std::unique_ptr<desktop::IconViewHost> iconHost_;
   friend class TrayIcon;
   bool quit_requested_ = false;
 };

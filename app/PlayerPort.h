@@ -6,7 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/desktop/Geometry.h"
 
 class ScenePlayerPort {
  public:
@@ -37,6 +41,12 @@ class ScenePlayerPort {
   virtual void Stop() = 0;
   // The sound graph has an event (a file of the scene's music ended): the next file plays.
   virtual void OnSoundEvent() = 0;
+  // The desktop icon view's new picture for the overlay (32-bit rows, bytes B G R A, bottom
+  // row first) with its labels' bounds. Only the icon-view mode draws an overlay.
+  virtual void UpdateIconTexture(std::vector<uint8_t> /*bits*/, uint32_t /*width*/,
+                                 uint32_t /*height*/, const platform::Rect& /*labelBounds*/) {}
+  // Called when the overlay was made anew (a device reset) and needs the picture again.
+  virtual void SetIconRepaintHandler(std::function<void()> /*handler*/) {}
 };
 
 class NullScenePlayer final : public ScenePlayerPort {

@@ -5,6 +5,7 @@
 #include "app/BQApplication.h"
 #include "app/DesktopHost.h"
 #include "app/Log.h"
+#include "app/Settings.h"
 #include "host/player/PlayerMusic.h"
 #include "host/player/ScenePlayer.h"
 #include "host/player/SlideShowSource.h"
@@ -77,6 +78,8 @@ bool ScenePlayerBridge::Create(int monitor_index) {
     });
     quitHooked_ = true;
   }
+  // The icons' overlay belongs to the icon-view mode: a normal instance draws none.
+  player_->SetIconOverlay(DWORD_KEY<RK_OldIcnRnd>().Get());
   return player_->Create(HostParams(*host, monitor_index), monitor_index);
 }
 
@@ -133,4 +136,17 @@ void ScenePlayerBridge::OnSoundEvent() {
   if (!player_) return;
   for (int code = music_->ReadGraphEvent(); code != -1; code = music_->ReadGraphEvent())
     player_->PlayNextSound(code);
+}
+
+void ScenePlayerBridge::UpdateIconTexture(std::vector<uint8_t> bits, uint32_t width,
+                                          uint32_t height, const platform::Rect& labelBounds) {
+  if (player_) {
+    player_->UpdateIconTexture(std::move(bits), width, height,
+                               player::MonitorRect{labelBounds.left, labelBounds.top,
+                                                   labelBounds.right, labelBounds.bottom});
+  }
+}
+
+void ScenePlayerBridge::SetIconRepaintHandler(std::function<void()> handler) {
+  if (player_) player_->SetIconRepaintHandler(std::move(handler));
 }

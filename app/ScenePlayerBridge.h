@@ -31,6 +31,9 @@ class ScenePlayerBridge final : public ScenePlayerPort {
   void Pause(bool pause) override;
   void Stop() override;
   void OnSoundEvent() override;
+  void UpdateIconTexture(std::vector<uint8_t> bits, uint32_t width, uint32_t height,
+                         const platform::Rect& labelBounds) override;
+  void SetIconRepaintHandler(std::function<void()> handler) override;
 
   player::ScenePlayer* Player() const { return player_.get(); }
 

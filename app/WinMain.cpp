@@ -20,6 +20,7 @@
 #include "app/Log.h"
 #include "app/SoundLog.h"
 #include "app/Settings.h"
+#include "host/desktop/VQ_Desktop.h"
 
 namespace {
 
@@ -47,6 +48,14 @@ class MessagePump : public platform::HostEventSink {
   }
 
   void OnDesktopChanged() override { BQApplication::Instance().OnDisplayChange(); }
+
+  // The host window takes input only while the icon view shows the desktop's icons.
+  void OnInput(const platform::InputEvent& event) override {
+    BQApplication& app = BQApplication::Instance();
+    if (app.HostWindow() != nullptr && event.window == app.HostWindow()->Id()) {
+      app.DesktopView().OnInput(event);
+    }
+  }
 
   void OnExpose(platform::WindowId window) override {
     BQApplication& app = BQApplication::Instance();

@@ -100,10 +100,10 @@ void Frame(benchmark::State& state, gfx::Device& device, bool gl) {
   VQ_DocResManager* manager = CurrentDocResManagerSlot();
   show->SetRenderContext(context.release());
   show->PrepareSlides();
-  show->Update(0.0f);
-  float t = 0.0f;
+  show->Update(0.0);
+  double t = 0.0;
   for (auto _ : state) {
-    t += 1.0f / 60.0f;
+    t += 1.0 / 60.0;
     show->Update(t);
     device.BeginScene();
     device.Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);

@@ -15,10 +15,11 @@ float UsableZoom(float zoom) {
   return (std::isfinite(zoom) && zoom > 0.0f) ? zoom : 1.0f;
 }
 
-float EaseFraction(float now, float segmentStart, float segmentEnd) {
-  const float span = segmentEnd - segmentStart;
+float EaseFraction(double now, double segmentStart, double segmentEnd) {
+  const auto span = static_cast<float>(segmentEnd - segmentStart);
   if (!(span > 0.0f) || !std::isfinite(span)) return 1.0f;
-  return (1.0f - std::cos((now - segmentStart) * kPi / span)) / 2.0f;
+  const auto into = static_cast<float>(now - segmentStart);
+  return (1.0f - std::cos(into * kPi / span)) / 2.0f;
 }
 
 uint32_t ZoomedSize(uint32_t size, float zoom) {

@@ -12,8 +12,10 @@ namespace camera_motion {
 float UsableZoom(float zoom);
 
 // Eased fraction (1 - cos(pi * (now - start) / (end - start))) / 2 of a segment. A segment of
-// no length (or a reversed or NaN one) is complete: 1, so the camera shows its target.
-float EaseFraction(float now, float segmentStart, float segmentEnd);
+// no length (or a reversed or NaN one) is complete: 1, so the camera shows its target. The
+// times are camera clock totals (double); the formula works on the float offsets into the
+// segment.
+float EaseFraction(double now, double segmentStart, double segmentEnd);
 
 // The size of the part of a picture dimension a camera zoomed by `zoom` shows: size / zoom,
 // truncated (a zoom below 1 shows more than the picture), at least 1 for a non-empty picture.

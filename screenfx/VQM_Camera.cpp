@@ -119,7 +119,7 @@ const DX_CamPathPnt* VQM_Camera::PointAt(size_t index) const {
 
 void VQM_Camera::Reset() {
   startZoom = targetZoom = 1.0f;
-  segmentStart = segmentEnd = 0.0f;
+  segmentStart = segmentEnd = 0.0;
   start = target = base::Vec3{static_cast<float>(pictureWidth / 2),
                               static_cast<float>(pictureHeight / 2), 0.0f};
   pathCursor = 0;
@@ -132,9 +132,9 @@ void VQM_Camera::Reset() {
   forward = true;
 }
 
-void VQM_Camera::Update(float slideTime) {
+void VQM_Camera::Update(double slideTime) {
   speed.AdvanceClock(slideTime);
-  const float now = speed.total;
+  const double now = speed.total;
   float factor = 1.0f;
   bool enable = false;
   base::Vec3 centre{static_cast<float>(pictureWidth) * 0.5f,
@@ -156,13 +156,13 @@ void VQM_Camera::Update(float slideTime) {
   }
 }
 
-void VQM_Camera::NextSegment(float now) {
+void VQM_Camera::NextSegment(double now) {
   start = target;
   startZoom = targetZoom;
   segmentStart = now;
   if (mode.value == kScaled) {
     if (base::Rand() % 2 == 0) {
-      segmentEnd = now + 0.5f;  // a pause: the target stays
+      segmentEnd = now + 0.5;  // a pause: the target stays
       return;
     }
     const float z = zoom.result;

@@ -5,7 +5,8 @@
 // camera transform. Moves between two positions are eased with a half cosine.
 //
 // Times are the camera's own clock: the slide time stepped through the speed parameter (steps
-// clamped to 0.2 s, scaled by the speed factor). Positions are picture pixels.
+// clamped to 0.2 s, scaled by the speed factor), kept in double with the segment ends so that
+// the flight keeps its pace after weeks of uptime. Positions are picture pixels.
 #pragma once
 
 #include <cstddef>
@@ -47,12 +48,12 @@ class VQM_Camera : public VQ_IOF_Item {
   void Reset();
   // Steps the clock to `slideTime`, moves along the current segment (starting the next one
   // when it is over) and sets the render context's zoom.
-  void Update(float slideTime);
+  void Update(double slideTime);
   // Starts the segment that follows at camera time `now`.
-  void NextSegment(float now);
+  void NextSegment(double now);
 
   bool IsOn() const { return onFlag.value == 1; }
-  float Time() const { return speed.total; }
+  double Time() const { return speed.total; }
   // The centre and zoom the last Update handed to the render context.
   const base::Vec3& Centre() const { return centre_; }
   float CurrentZoom() const { return zoom_; }
@@ -69,8 +70,8 @@ class VQM_Camera : public VQ_IOF_Item {
   base::Vec3 target{0.0f, 0.0f, 0.0f};
   float startZoom = 1.0f;
   float targetZoom = 1.0f;
-  float segmentStart = 0.0f;
-  float segmentEnd = 0.0f;
+  double segmentStart = 0.0;
+  double segmentEnd = 0.0;
   unsigned pictureWidth = 0;
   unsigned pictureHeight = 0;
   size_t pathCursor = 0;  // index into path.points

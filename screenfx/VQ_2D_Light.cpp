@@ -11,6 +11,7 @@
 #include "scene/resources/TextureUtilities.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "screenfx/OffscreenSizeHint.h"
+#include "screenfx/ShaderEffectClasses.h"
 
 namespace {
 
@@ -111,14 +112,14 @@ void VQ_2D_Light::SetTransforms(const base::Matrix& frameWorld) const {
 }
 
 template <class DrawFn>
-void VQ_2D_Light::ForEachPass(gfx::Effect* effect, DrawFn&& draw) {
+void VQ_2D_Light::ForEachPass(gfx::Effect* effect, bool replacing, DrawFn&& draw) {
   gfx::Device* device = GetResourceDevice();
   if (device == nullptr || effect == nullptr) return;
   uint32_t passes = 0;
   if (effect->Begin(&passes, 0) != gfx::Result::Ok) return;
   for (uint32_t p = 0; p < passes; ++p) {
     effect->BeginPass(p);
-    if ((drawFlags & 1) != 0) {
+    if (replacing && (drawFlags & 1) != 0) {
       device->SetRenderState(RenderState::SrcBlend, U(gfx::Blend::One));
       device->SetRenderState(RenderState::DestBlend, U(gfx::Blend::Zero));
     }
@@ -153,7 +154,7 @@ void VQ_2D_Light::EndTarget() {
 void VQ_2D_Light::DrawIndexedWithEffect(const VQ_IndexedMesh<DX_V::PT>& geometry,
                                         gfx::Effect* effect) {
   SetTransforms(geometry.world);
-  ForEachPass(effect, [&](gfx::Device& device) {
+  ForEachPass(effect, false, [&](gfx::Device& device) {
     if (!geometry.indexBuffer || !geometry.vertices.buffer) return;
     device.SetIndices(geometry.indexBuffer.Get());
     geometry.vertices.Bind(device);
@@ -165,7 +166,7 @@ void VQ_2D_Light::DrawIndexedWithEffect(const VQ_IndexedMesh<DX_V::PT>& geometry
 
 void VQ_2D_Light::DrawWithEffect(const VQ_SimpleMesh<DX_V::PT>& geometry, gfx::Effect* effect) {
   SetTransforms(geometry.world);
-  ForEachPass(effect, [&](gfx::Device& device) { geometry.Draw(device); });
+  ForEachPass(effect, true, [&](gfx::Device& device) { geometry.Draw(device); });
 }
 
 void VQ_2D_Light::DrawQuadRangeWithEffect(const VQ_IndexedMesh<DX_V::PCT>& geometry,
@@ -184,13 +185,14 @@ void VQ_2D_Light::DrawQuadRangeWithEffect(const VQ_IndexedMesh<DX_V::PCT>& geome
     geometry.DrawQuads(*device, firstQuad, quadCount);
     return;
   }
-  ForEachPass(effect, [&](gfx::Device& device) { geometry.DrawQuads(device, firstQuad, quadCount); });
+  ForEachPass(effect, false,
+              [&](gfx::Device& device) { geometry.DrawQuads(device, firstQuad, quadCount); });
 }
 
 void VQ_2D_Light::DrawGeometryWithEffect(const VQ_IndexedMesh<DX_V::PCT>& geometry,
                                          gfx::Effect* effect) {
   SetTransforms(geometry.world);
-  ForEachPass(effect, [&](gfx::Device& device) {
+  ForEachPass(effect, false, [&](gfx::Device& device) {
     geometry.DrawQuads(device, 0, geometry.indexedPrimitiveCount / 2);
   });
 }
@@ -201,7 +203,7 @@ void VQ_2D_Light::DrawLayerWithTechnique(const VQ_IndexedMesh<DX_V::PCT>& geomet
   SetTransforms(geometry.world);
   if (effect == nullptr) return;
   effect->SetTechnique(technique);
-  ForEachPass(effect, [&](gfx::Device& device) {
+  ForEachPass(effect, true, [&](gfx::Device& device) {
     geometry.DrawQuads(device, 0, primitiveCount / 2);
   });
 }
@@ -225,6 +227,39 @@ void DrawBlendedDiffuse(Quad* quad) {
 }  // namespace
 
 void VQ_2D_Light::DrawDiffuseQuad(VQ_DiffuseQuad* quad) { DrawBlendedDiffuse(quad); }
+
+gfx::Texture* VQ_2D_Light::EffectBackground() const {
+  if (!targetTexture || (lightMapOpen_ && targetTexture == lightMap.current))
+    return imageQuad.texture.Get();
+  return targetTexture.Get();
+}
+
+void VQ_2D_Light::DrawOverTarget(const VQ_Texture& texture) {
+  gfx::Device* device = GetResourceDevice();
+  const ZQK_RenderContext* context = CurrentRenderContextSlot();
+  if (device == nullptr || context == nullptr || !texture) return;
+  device->SetTransform(gfx::TransformState::View, context->view);
+  device->SetTransform(gfx::TransformState::Projection, context->projection);
+  context->SetWorld(GetScreenQuad().world);
+  device->SetTexture(0, texture.Get());
+  imageQuad.Draw(*device);
+}
+
+void VQ_2D_Light::KeepPictureSoFar() {
+  gfx::Device* device = GetResourceDevice();
+  if (device == nullptr) return;
+  const bool replacing = (drawFlags & 1) != 0;
+  if (replacing) {
+    device->SetRenderState(RenderState::SrcBlend, U(gfx::Blend::One));
+    device->SetRenderState(RenderState::DestBlend, U(gfx::Blend::Zero));
+  }
+  DrawOverTarget(EffectBackground());
+  if (replacing) {
+    device->SetRenderState(RenderState::SrcBlend, U(gfx::Blend::SrcAlpha));
+    device->SetRenderState(RenderState::DestBlend, U(gfx::Blend::InvSrcAlpha));
+  }
+  drawFlags &= ~1;
+}
 
 // ---- device objects ----
 
@@ -292,7 +327,7 @@ void VQ_2D_Light::DrawBackground(bool /*severalTargets*/) {
   imageQuad.Draw(*device);
 }
 
-void VQ_2D_Light::Update(float time) { camera.Update(time); }
+void VQ_2D_Light::Update(double time) { camera.Update(time); }
 
 void VQ_2D_Light::ApplyView(const VQ_TexQuad& target) {
   if (!insideTarget) viewQuad = target;
@@ -360,6 +395,9 @@ void VQ_2D_Light::DrawObjects(std::vector<VQ_SafePtr<ZQK_RenderObj>>& objects,
       if (needs) SwitchLightMap(remaining, next);
       if (context != nullptr) context->SetParallaxDepth(DepthOf(*object));
       object->Render(this, &remaining);
+      // The replace bit belongs to the object that switched; a later object blends (except
+      // while the scene is being copied, where every object replaces into the spare).
+      if (!copying) drawFlags &= ~1;
     }
   }
   // Light-map objects that did not draw (invisible ones) leave the chain open: close it so the
@@ -412,7 +450,7 @@ VQ_Texture VQ_2D_Light::EndLightMap(bool clear) {
   lightMapOpen_ = false;
   if (clear) {
     if (gfx::Device* device = GetResourceDevice())
-      device->Clear(0, nullptr, gfx::kClearTarget, 0xFF0000FFu, 1.0f, 0);
+      device->Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);  // opaque black
   }
   auto& stack = GetViewQuadStack();
   if (!stack.empty()) {
@@ -428,17 +466,7 @@ void VQ_2D_Light::SwitchLightMap(int& remaining, bool replace) {
   if (remaining < 1) {
     const VQ_Texture old = targetTexture;
     targetTexture = EndLightMap(replace);
-    if (!replace && old) {
-      gfx::Device* device = GetResourceDevice();
-      const ZQK_RenderContext* context = CurrentRenderContextSlot();
-      if (device != nullptr && context != nullptr) {
-        device->SetTransform(gfx::TransformState::View, context->view);
-        device->SetTransform(gfx::TransformState::Projection, context->projection);
-        context->SetWorld(GetScreenQuad().world);
-        device->SetTexture(0, old.Get());
-        imageQuad.Draw(*device);
-      }
-    }
+    if (!replace) DrawOverTarget(old);
   } else {
     targetTexture = SwapLightMap(replace);
   }
@@ -464,5 +492,6 @@ void VQ_2D_Light::RebuildGeometry() {
 
 void RegisterScreenfxClasses() {
   RegisterClass<VQ_2D_Light, VQ_2D_Light>(LightRegistry(), u"VQ_2D_Light");
+  RegisterShaderEffectClasses();
   ZQK_RenderObj::SetLightMapSwitch(&SwitchLightMapHook);
 }

@@ -60,10 +60,12 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   virtual void EndTarget();
 
   // ---- draw entry points of the render objects ----
-  // Indexed XYZ,TEX1 geometry through every pass of the effect.
+  // Indexed XYZ,TEX1 geometry (an effect's grid) through every pass of the effect, blended as
+  // the passes say.
   virtual void DrawIndexedWithEffect(const VQ_IndexedMesh<DX_V::PT>& geometry,
                                      gfx::Effect* effect);
-  // Non-indexed XYZ,TEX1 geometry through every pass (replacing blending inside the light map).
+  // Non-indexed XYZ,TEX1 geometry (the screen quad) through every pass; replacing (One/Zero)
+  // while drawFlags bit 0 is set.
   virtual void DrawWithEffect(const VQ_SimpleMesh<DX_V::PT>& geometry, gfx::Effect* effect);
   // Quads [firstQuad, firstQuad + quadCount) of indexed XYZ,DIFFUSE,TEX1 geometry; without an
   // effect, textured and alpha-blended by the fixed-function stages.
@@ -94,7 +96,7 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   // ---- a frame ----
   virtual void ComposeFrame(bool severalTargets);
   virtual void DrawBackground(bool severalTargets);
-  virtual void Update(float time);
+  virtual void Update(double time);
   // The rectangle of the render target the layer is shown in (ignored inside a render-target
   // pass, where only the camera's view is refreshed).
   virtual void ApplyView(const VQ_TexQuad& target);
@@ -129,6 +131,15 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   // The diffuse-coloured quad under the transforms already set.
   void DrawDiffuseQuad(VQ_DiffuseQuad* quad);
 
+  // The picture so far, as effects read it ("Background"): the target texture; while that is
+  // null or the texture being drawn into (last frame's light map before the first switch), the
+  // slide's picture, which has the same uv.
+  gfx::Texture* EffectBackground() const;
+  // For a light-map object whose draw will not replace the whole quad: draws the picture so
+  // far (the target texture) over the screen quad unchanged, replacing or blended as the switch
+  // asked, then clears the replace bit so that the object's own draw blends.
+  void KeepPictureSoFar();
+
   // True while a light-map pass is open (the light map is render target 0).
   bool InsideLightMap() const { return lightMapOpen_; }
 
@@ -151,9 +162,12 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
  protected:
   // VIEW and PROJECTION from the render context; WORLD composed from `frameWorld`.
   void SetTransforms(const base::Matrix& frameWorld) const;
-  // Draws `draw` once per pass of `effect` (replacing blending while drawFlags bit 0 is set).
+  // Draws `draw` once per pass of `effect`; with `replacing`, each pass uses One/Zero while
+  // drawFlags bit 0 is set.
   template <class DrawFn>
-  void ForEachPass(gfx::Effect* effect, DrawFn&& draw);
+  void ForEachPass(gfx::Effect* effect, bool replacing, DrawFn&& draw);
+  // The texture over the whole target through the screen quad, with the states as they are.
+  void DrawOverTarget(const VQ_Texture& texture);
   int PicturePosition() const;
 
  private:

@@ -4,6 +4,8 @@
 #                            demo playlist (resources/scenes/demo.zeq, demo2.zeq), switching every
 #                            PLAYTIME seconds (default 8)
 #   scripts/run.sh SCENE     a preview of that one scene (`glimvane -f SCENE`)
+#   ICON_VIEW=1 scripts/run.sh   the normal instance in the icon-view mode, showing the icons of
+#                            a private desktop folder (build/run-desktop) over the scene
 # The settings live in build/run-config (XDG_CONFIG_HOME), written fresh on every run, so the
 # user's own ~/.config/Tessavo/Glimvane.ini is never read or touched.
 # With no X display it runs under a private Xvfb for RUN_SECONDS (default 20), takes a
@@ -33,6 +35,19 @@ SoundVolume=70
 PlayList\\File000=$root/resources/scenes/demo.zeq
 PlayList\\File001=$root/resources/scenes/demo2.zeq
 EOF
+  if [ "${ICON_VIEW:-0}" = 1 ]; then
+    echo "OldIcnRnd=1" >> "$config/Tessavo/Glimvane.ini"
+    desk="$root/build/run-desktop"
+    if [ ! -d "$desk" ]; then
+      mkdir -p "$desk/Projects"
+      printf 'Glimvane draws these icons itself.\n' > "$desk/notes.txt"
+      printf '[Desktop Entry]\nType=Application\nName=Text Editor\nIcon=accessories-text-editor\nExec=true\n' \
+        > "$desk/editor.desktop"
+      chmod +x "$desk/editor.desktop"
+    fi
+    printf 'XDG_DESKTOP_DIR="%s"\n' "$desk" > "$config/user-dirs.dirs"
+    export XDG_STATE_HOME="$root/build/run-state"  # the icons' positions
+  fi
 fi
 export XDG_CONFIG_HOME="$config"
 

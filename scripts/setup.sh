@@ -15,6 +15,9 @@ PACKAGES=(
   mate-backgrounds assimp-testmodels
   # desktop: X11, Qt 6
   libx11-dev libxrandr-dev libxext-dev libxcb1-dev qt6-base-dev
+  # desktop icon view: GIO (opening files, key files), key text, icons and file types, and the
+  # file manager whose desktop the run test sits beside
+  libglib2.0-dev libxkbcommon-dev adwaita-icon-theme shared-mime-info pcmanfm
   # sound
   libsdl2-dev libsdl2-mixer-dev
   # test hosts and tools: virtual X server, window manager, tray host, screenshots, sound fixtures

@@ -10,18 +10,10 @@
 
 namespace {
 
-// The quads a layer can hold: both buffers must exist and cover them.
+// The quads a layer really holds: both buffers must exist and cover them.
 int Capacity(const VQ_ParticlesObj::Layer& layer) {
   if (!layer.indexBuffer || !layer.vertices.buffer) return 0;
-  return std::min(layer.indexedPrimitiveCount / 2, layer.vertices.Capacity() / 4);
-}
-
-// Grows a layer geometrically so that counts which go up and down do not rebuild it.
-void Reserve(VQ_ParticlesObj::Layer& layer, int n) {
-  const int held = layer.indexedPrimitiveCount / 2;
-  if (n <= held) return;
-  layer.vertices.Unlock();
-  layer.CreateQuads(std::max({n, 2 * held, 64}));
+  return std::min(layer.QuadCapacity(), layer.vertices.Capacity() / 4);
 }
 
 }  // namespace
@@ -39,7 +31,7 @@ void VQ_ParticlesObj::Draw(VQ_2D_Light* target) { generator_->Render(target, thi
 
 int VQ_ParticlesObj::DrawsToLightMap() { return visible ? generator_->DrawsToLightMap() : 0; }
 
-void VQ_ParticlesObj::Update(float localTime) { generator_->Update(localTime, this); }
+void VQ_ParticlesObj::Update(double localTime) { generator_->Update(localTime, this); }
 
 bool VQ_ParticlesObj::HitTest(const base::Vec2& point, int) {
   return generator_->HitTest(point.x, point.y);
@@ -61,7 +53,7 @@ void VQ_ParticlesObj::SetQuadCount(int layer, int n) {
   LayerState& state = layers_[static_cast<size_t>(layer)];
   n = std::max(n, 0);
   UnlockLayer(layer);
-  Reserve(*state.mesh, n);
+  state.mesh->ReserveQuads(n);
   const int held = Capacity(*state.mesh);
   if (n > held) {
     if (!state.shortLogged) {
@@ -81,7 +73,7 @@ bool VQ_ParticlesObj::LockLayer(int layer) {
   LayerState& state = layers_[static_cast<size_t>(layer)];
   if (state.locked != nullptr) return true;
   if (state.count == 0) return false;
-  state.locked = state.mesh->vertices.Lock();
+  state.locked = state.mesh->LockQuads(0, static_cast<int>(state.count));
   return state.locked != nullptr;
 }
 

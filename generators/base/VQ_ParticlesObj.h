@@ -35,7 +35,7 @@ class VQ_ParticlesObj : public VQ_ABObj {
   void Draw(VQ_2D_Light* target) override;
   // 0 while invisible, else the generator's answer.
   int DrawsToLightMap() override;
-  void Update(float localTime) override;
+  void Update(double localTime) override;
   bool HitTest(const base::Vec2& point, int unused) override;
   // The rectangles of layer 0, then layer 1, and so on, each in quad order.
   void CollectScreenRects(std::vector<VQ_ScreenRect>& rects) override;

@@ -153,6 +153,21 @@ void VQ_TexParticleGenerator::DrawLayersFixedFunction(int lastIndex, VQ_2D_Light
   }
 }
 
+void VQ_TexParticleGenerator::BeginMask(gfx::Device& device, VQ_2D_Light* layer,
+                                        const char* technique, float white) {
+  effect->SetTechnique(technique);
+  renderTarget->BeginRender(*renderTarget);
+  layer->BeginTarget(renderTarget->width, renderTarget->height, 3);
+  const uint32_t level = white != 0.0f ? 0x00FFFFFFu : 0x00000000u;
+  device.Clear(0, nullptr, gfx::kClearTarget, level, 1.0f, 0);
+  maskWhite_ = white;
+}
+
+void VQ_TexParticleGenerator::EndMask(VQ_2D_Light* layer) {
+  renderTarget->EndRender();
+  layer->EndTarget();
+}
+
 void VQ_TexParticleGenerator::DrawSingleLayer(VQ_2D_Light* layer, VQ_ParticlesObj* object,
                                               gfx::Texture* texture) {
   gfx::Device* device = GetResourceDevice();
@@ -163,16 +178,11 @@ void VQ_TexParticleGenerator::DrawSingleLayer(VQ_2D_Light* layer, VQ_ParticlesOb
     DrawLayersFixedFunction(0, layer, object, texture);
     return;
   }
-  effect->SetTechnique("BlendMask");
-  renderTarget->BeginRender(*renderTarget);
-  layer->BeginTarget(renderTarget->width, renderTarget->height, 3);
-  device->Clear(0, nullptr, gfx::kClearTarget, 0x00000000u, 1.0f, 0);
-  maskWhite_ = 0.0f;
+  BeginMask(*device, layer, "BlendMask", 0.0f);
   effect->SetTexture("Texture1", texture);
   layer->DrawQuadRangeWithEffect(object->GetLayer(0), effect.Get(), 0,
                                  static_cast<int>(object->QuadCount(0)));
-  renderTarget->EndRender();
-  layer->EndTarget();
+  EndMask(layer);
   Compose(layer);
 }
 
@@ -184,11 +194,7 @@ void VQ_TexParticleGenerator::DrawTextureLayers(int lastIndex, VQ_2D_Light* laye
     DrawLayersFixedFunction(lastIndex, layer, object, nullptr);
     return;
   }
-  effect->SetTechnique("JoinMask");
-  renderTarget->BeginRender(*renderTarget);
-  layer->BeginTarget(renderTarget->width, renderTarget->height, 3);
-  device->Clear(0, nullptr, gfx::kClearTarget, 0x00FFFFFFu, 1.0f, 0);
-  maskWhite_ = 1.0f;
+  BeginMask(*device, layer, "JoinMask", 1.0f);
   for (int i = 0; i <= lastIndex && i < object->LayerCount(); ++i) {
     gfx::Texture* texture = TextureOf(i);
     if (texture == nullptr) continue;
@@ -196,8 +202,7 @@ void VQ_TexParticleGenerator::DrawTextureLayers(int lastIndex, VQ_2D_Light* laye
     layer->DrawQuadRangeWithEffect(object->GetLayer(i), effect.Get(), 0,
                                    static_cast<int>(object->QuadCount(i)));
   }
-  renderTarget->EndRender();
-  layer->EndTarget();
+  EndMask(layer);
 }
 
 void VQ_TexParticleGenerator::Compose(VQ_2D_Light* layer) {

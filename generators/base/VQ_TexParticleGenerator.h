@@ -33,6 +33,7 @@
 #include "scene/resources/ZQK_GuidKey.h"
 
 namespace gfx {
+class Device;
 class Texture;
 }
 class ZQK_RenderTarget;
@@ -96,6 +97,11 @@ class VQ_TexParticleGenerator : public VQ_ParticleGenerator {
   // Draws layers 0..last straight onto the slide, each with its texture on stage 0.
   void DrawLayersFixedFunction(int lastIndex, VQ_2D_Light* layer, VQ_ParticlesObj* object,
                                gfx::Texture* single);
+
+  // Opens a mask pass: the technique, the target as render target and view, cleared to
+  // (w, w, w, 0) for white w (0 or 1), which Compose later takes out again.
+  void BeginMask(gfx::Device& device, VQ_2D_Light* layer, const char* technique, float white);
+  void EndMask(VQ_2D_Light* layer);
 
   float maskWhite_ = 0.0f;  // the clear level of the mask the last pass drew
   bool textureLogged_ = false;

@@ -37,7 +37,8 @@ class PlayerScene {
   virtual ~PlayerScene() = default;
   // Builds the render objects of every slide.
   virtual void Prepare() = 0;
-  virtual void Update(float time) = 0;
+  // Steps the scene to `time` (seconds of the player's clock).
+  virtual void Update(double time) = 0;
   virtual void ApplyView(const ViewQuad& quad) = 0;
   // The right edge of the view in scene units as the last ApplyView left it.
   virtual float ClipX() const = 0;

@@ -223,7 +223,7 @@ void ScenePlayer::OnFrameMove(double time) {
     Adopt();
     switchPending = false;
   }
-  if (scene_) scene_->Update(static_cast<float>(time));
+  if (scene_) scene_->Update(time);
 }
 
 void ScenePlayer::HandleFailedJob() {
@@ -276,7 +276,7 @@ void ScenePlayer::RunJob(std::shared_ptr<LoadJob> job, SceneSource* source, gfx:
       job->manager = CurrentDocResManagerSlot();
     }
     if (job->scene && !job->cancel.load(std::memory_order_relaxed)) job->scene->Prepare();
-    if (job->scene && !job->cancel.load(std::memory_order_relaxed)) job->scene->Update(0.0f);
+    if (job->scene && !job->cancel.load(std::memory_order_relaxed)) job->scene->Update(0.0);
     if (device && job->scene) job->fence = device->InsertFence();
   } catch (...) {
     job->failed = true;
@@ -448,10 +448,17 @@ void ScenePlayer::OnLostDevice() {
   }
 }
 
+void ScenePlayer::SetIconOverlay(bool on) {
+  iconOverlay = on;
+  if (on && !iconQuad_) iconQuad_ = std::make_unique<OverlayQuad>();
+  if (!on) iconQuad_.reset();
+}
+
 void ScenePlayer::OnResetDevice() {
   if (iconQuad_ && !iconQuad_->texture) {
     iconQuad_ = std::make_unique<OverlayQuad>();
     CreateOverlayTexture();
+    if (onIconRepaint_) onIconRepaint_();
   }
   if (!scene_) return;
   try {

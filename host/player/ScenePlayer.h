@@ -101,6 +101,10 @@ class ScenePlayer {
   // overlay texture; pixels inside the label bounds that the icons drew opaque get alpha 255.
   void UpdateIconTexture(std::vector<uint8_t> bits, uint32_t width, uint32_t height,
                          const MonitorRect& labelBounds);
+  // Whether the icon overlay exists and is drawn (the icon-view mode); set before Create.
+  void SetIconOverlay(bool on);
+  // Called after a device reset made the overlay anew: the icon view's picture is needed again.
+  void SetIconRepaintHandler(std::function<void()> handler) { onIconRepaint_ = std::move(handler); }
   // One frame through the kit; sleeps 50 ms while the device stays lost.
   void RenderOneFrame();
 
@@ -153,6 +157,7 @@ class ScenePlayer {
   PlayerSound* sound_ = &noSound_;
   LogFn log_;
   std::function<void(const std::string&)> onLoadFailed_;
+  std::function<void()> onIconRepaint_;
 
   std::unique_ptr<PlayerScene> scene_;
   std::unique_ptr<VQ_DocResManager> sceneManager_;

@@ -32,7 +32,7 @@ class SlideShowScene : public PlayerScene {
   }
 
   void Prepare() override { show_->PrepareSlides(); }
-  void Update(float time) override { show_->Update(time); }
+  void Update(double time) override { show_->Update(time); }
   void ApplyView(const ViewQuad& quad) override { show_->ApplyView(ToTexQuad(quad)); }
   float ClipX() const override {
     const ZQK_RenderContext* c = CurrentRenderContextSlot();

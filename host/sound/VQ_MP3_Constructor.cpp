@@ -49,7 +49,7 @@ void VQ_MP3_Constructor::Stop() {
   if (buffer) buffer->Stop();
 }
 
-void VQ_MP3_Constructor::Update(float) {
+void VQ_MP3_Constructor::Update(double) {
   if (!buffer) return;
   const int state = TimelineState();
   if (!buffer->IsPlaying() && state == ZQK_Timing::kOn) {

@@ -38,7 +38,7 @@ class VQ_MP3_Constructor : public VQ_Sound_Ctrl {
   // decoded sound (0 when there is none) and the holder's durations follow it.
   void Start() override;
   void Stop() override;
-  void Update(float localTime) override;
+  void Update(double localTime) override;
   VQ_Sound_Ctrl* Clone() const override { return new VQ_MP3_Constructor(*this); }
 
   VQ_ResourceBlob audio;

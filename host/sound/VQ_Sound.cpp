@@ -7,6 +7,6 @@ void VQ_Sound::SetVisible(bool on) {
   enabled = on;
 }
 
-void VQ_Sound::Update(float localTime) {
+void VQ_Sound::Update(double localTime) {
   if (enabled) sound->Update(localTime);
 }

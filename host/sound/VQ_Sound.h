@@ -16,7 +16,7 @@ class VQ_Sound : public VQ_ABObj {
   void Draw(VQ_2D_Light*) override {}
   // Switched off: the sound stops first. Either way `enabled` follows.
   void SetVisible(bool on) override;
-  void Update(float localTime) override;
+  void Update(double localTime) override;
   int GetObjectKind() override { return kObjectKind; }
 
   VQ_Sound_Ctrl* sound;  // the clone, owned through VQ_ABObj

@@ -29,7 +29,7 @@ class VQ_Sound_Ctrl : public VQ_ABObj_Constructor {
   virtual void Stop() = 0;
   // Plays or stops the sound by the state of the timeline (main thread, every frame). The local
   // time is not used.
-  virtual void Update(float localTime) = 0;
+  virtual void Update(double localTime) = 0;
   // A copy of the same class, without playback objects of its own unless the class shares them.
   virtual VQ_Sound_Ctrl* Clone() const = 0;
 

@@ -69,7 +69,7 @@ void VQ_WAV_Constructor::Stop() {
   if (buffer) buffer->Stop();
 }
 
-void VQ_WAV_Constructor::Update(float) {
+void VQ_WAV_Constructor::Update(double) {
   if (!buffer) return;
   const int state = TimelineState();
   if (!buffer->IsPlaying()) {

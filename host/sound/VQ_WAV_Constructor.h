@@ -32,7 +32,7 @@ class VQ_WAV_Constructor : public VQ_Sound_Ctrl {
   // Loads the buffer when there is none, then sets its level and pan from volume and pan.
   void Start() override;
   void Stop() override;
-  void Update(float localTime) override;
+  void Update(double localTime) override;
   VQ_Sound_Ctrl* Clone() const override { return new VQ_WAV_Constructor(*this); }
   // With the flag set, plays the sound once from its start (loading it first when needed).
   VQ_PreviewImage GetPreviewImage(VQ_PreviewImage& out, bool flag) override;

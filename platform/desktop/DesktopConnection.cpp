@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
+#include <xkbcommon/xkbcommon.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace platform {
 
@@ -47,6 +50,9 @@ class ErrorTrap {
 };
 
 constexpr const char* kSelectionPrefix = "_GLIMVANE_HOST_";
+constexpr long kHostEventMask = ExposureMask | StructureNotifyMask;
+constexpr long kInputEventMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                 KeyPressMask | KeyReleaseMask | FocusChangeMask;
 constexpr long kNetWmStateAdd = 1;
 constexpr long kSourcePager = 2;
 
@@ -119,22 +125,30 @@ struct DesktopConnection::Impl {
     return values;
   }
 
-  bool ClassMatches(Window window, std::string_view wanted, bool prefix) const {
+  // WM_CLASS as {instance name, class}; both empty when the window has none or is gone.
+  std::pair<std::string, std::string> ClassHint(Window window) const {
     XClassHint hint{};
     ErrorTrap trap(display);
     const Status ok = XGetClassHint(display, window, &hint);
     const bool failed = trap.Failed();
-    bool match = false;
+    std::pair<std::string, std::string> halves;
     if (ok != 0 && !failed) {
-      for (const char* half : {hint.res_name, hint.res_class}) {
-        if (half == nullptr) continue;
-        const std::string_view text(half);
-        if (prefix ? text.substr(0, wanted.size()) == wanted : text == wanted) match = true;
-      }
+      if (hint.res_name != nullptr) halves.first = hint.res_name;
+      if (hint.res_class != nullptr) halves.second = hint.res_class;
     }
     if (hint.res_name != nullptr) XFree(hint.res_name);
     if (hint.res_class != nullptr) XFree(hint.res_class);
-    return match;
+    return halves;
+  }
+
+  bool ClassMatches(Window window, std::string_view wanted, bool prefix) const {
+    const auto [name, klass] = ClassHint(window);
+    for (const std::string& half : {name, klass}) {
+      if (half.empty()) continue;
+      const std::string_view text(half);
+      if (prefix ? text.substr(0, wanted.size()) == wanted : text == wanted) return true;
+    }
+    return false;
   }
 
   // Top-level client windows: the window manager's client list first, then the root's
@@ -352,6 +366,24 @@ bool DesktopConnection::IsWindow(WindowId window) const {
   return !trap.Failed() && ok != 0;
 }
 
+bool DesktopConnection::IsWindowViewable(WindowId window) const {
+  return window != 0 && impl_->Viewable(window);
+}
+
+std::string DesktopConnection::WindowClass(WindowId window) const {
+  return window == 0 ? std::string() : impl_->ClassHint(window).second;
+}
+
+std::string DesktopConnection::WindowInstanceName(WindowId window) const {
+  return window == 0 ? std::string() : impl_->ClassHint(window).first;
+}
+
+int DesktopConnection::WindowPid(WindowId window) const {
+  if (window == 0) return 0;
+  const auto pid = impl_->Property(window, impl_->A("_NET_WM_PID"), XA_CARDINAL);
+  return pid.empty() ? 0 : static_cast<int>(pid[0]);
+}
+
 Rect DesktopConnection::WindowRect(WindowId window) const {
   XWindowAttributes attributes{};
   ErrorTrap trap(impl_->display);
@@ -393,7 +425,7 @@ std::unique_ptr<HostWindow> DesktopConnection::CreateHostWindow(const HostWindow
   if (params.rect.IsEmpty()) return nullptr;
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, c.screen);
-  attributes.event_mask = ExposureMask | StructureNotifyMask;
+  attributes.event_mask = kHostEventMask;
   ErrorTrap trap(display);
   const Window window = XCreateWindow(
       display, c.root, params.rect.left, params.rect.top, static_cast<unsigned>(params.rect.Width()),
@@ -483,6 +515,85 @@ void DesktopConnection::Dispatch(HostEventSink& sink) {
       case Expose:
         if (event.xexpose.count == 0) sink.OnExpose(static_cast<WindowId>(event.xexpose.window));
         break;
+      case ButtonPress:
+      case ButtonRelease: {
+        const XButtonEvent& b = event.xbutton;
+        InputEvent input;
+        input.kind = event.type == ButtonPress ? InputEvent::Kind::kButtonPress
+                                               : InputEvent::Kind::kButtonRelease;
+        input.window = static_cast<WindowId>(b.window);
+        input.x = b.x;
+        input.y = b.y;
+        input.rootX = b.x_root;
+        input.rootY = b.y_root;
+        input.button = b.button;
+        input.state = b.state;
+        input.time = static_cast<uint32_t>(b.time);
+        if (event.type == ButtonPress) {
+          // A press on the icons takes the keyboard (renaming, Delete, Enter), with or without a
+          // window manager.
+          ErrorTrap trap(display);
+          XSetInputFocus(display, b.window, RevertToPointerRoot, b.time);
+          trap.Failed();
+        }
+        sink.OnInput(input);
+        break;
+      }
+      case MotionNotify: {
+        // Only the latest position of a series counts.
+        XEvent latest = event;
+        while (XCheckTypedWindowEvent(display, event.xmotion.window, MotionNotify, &latest)) {
+        }
+        const XMotionEvent& m = latest.xmotion;
+        InputEvent input;
+        input.kind = InputEvent::Kind::kMotion;
+        input.window = static_cast<WindowId>(m.window);
+        input.x = m.x;
+        input.y = m.y;
+        input.rootX = m.x_root;
+        input.rootY = m.y_root;
+        input.state = m.state;
+        input.time = static_cast<uint32_t>(m.time);
+        sink.OnInput(input);
+        break;
+      }
+      case KeyPress:
+      case KeyRelease: {
+        XKeyEvent& k = event.xkey;
+        InputEvent input;
+        input.kind = event.type == KeyPress ? InputEvent::Kind::kKeyPress
+                                            : InputEvent::Kind::kKeyRelease;
+        input.window = static_cast<WindowId>(k.window);
+        input.x = k.x;
+        input.y = k.y;
+        input.rootX = k.x_root;
+        input.rootY = k.y_root;
+        input.state = k.state;
+        input.time = static_cast<uint32_t>(k.time);
+        char latin1[32];
+        KeySym keysym = NoSymbol;
+        XLookupString(&k, latin1, sizeof(latin1), &keysym, nullptr);  // the shifted symbol
+        input.keysym = static_cast<uint32_t>(keysym);
+        char utf8[16] = {};
+        const int n = xkb_keysym_to_utf8(static_cast<xkb_keysym_t>(keysym), utf8, sizeof(utf8));
+        // Control characters type nothing (Return, Escape, Delete are keys, not text).
+        if (n > 1 && static_cast<unsigned char>(utf8[0]) >= 0x20 && utf8[0] != 0x7F) {
+          input.text.assign(utf8, static_cast<size_t>(n - 1));
+        }
+        sink.OnInput(input);
+        break;
+      }
+      case FocusIn:
+      case FocusOut: {
+        // Pointer-mode details are the server's bookkeeping, not a change of our focus.
+        if (event.xfocus.detail == NotifyPointer) break;
+        InputEvent input;
+        input.kind =
+            event.type == FocusIn ? InputEvent::Kind::kFocusIn : InputEvent::Kind::kFocusOut;
+        input.window = static_cast<WindowId>(event.xfocus.window);
+        sink.OnInput(input);
+        break;
+      }
       case ConfigureNotify:
         if (event.xconfigure.window == c.root) {
           XRRUpdateConfiguration(&event);
@@ -548,6 +659,24 @@ void HostWindow::Hide() {
   // Withdraw (not just unmap) so that a window manager lets go of the window.
   XWithdrawWindow(display, window_, connection_.screen);
   shown_ = false;
+  XFlush(display);
+}
+
+void HostWindow::SetInteractive(bool on) {
+  Display* display = connection_.display;
+  if (on) {
+    // No input shape at all: the window's whole area takes input.
+    XShapeCombineMask(display, window_, ShapeInput, 0, 0, None, ShapeSet);
+  } else {
+    XShapeCombineRectangles(display, window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+  }
+  XWMHints wm_hints{};
+  wm_hints.flags = InputHint | StateHint;
+  wm_hints.input = on ? True : False;
+  wm_hints.initial_state = NormalState;
+  XSetWMHints(display, window_, &wm_hints);
+  XSelectInput(display, window_, kHostEventMask | (on ? kInputEventMask : 0));
+  interactive_ = on;
   XFlush(display);
 }
 

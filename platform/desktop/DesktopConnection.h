@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/desktop/Geometry.h"
+#include "platform/desktop/InputEvent.h"
 
 namespace platform {
 
@@ -39,6 +40,8 @@ class HostEventSink {
   virtual void OnExpose(WindowId /*window*/) {}
   // The root window changed size or the monitor layout changed.
   virtual void OnDesktopChanged() {}
+  // Pointer, key or focus event of an interactive host window (HostWindow::SetInteractive).
+  virtual void OnInput(const InputEvent& /*event*/) {}
 };
 
 class HostWindow;
@@ -86,6 +89,13 @@ class DesktopConnection {
   // WM_CLASS starts with `own_class_prefix`; 0 when there is none.
   WindowId FindForeignDesktopWindow(std::string_view own_class_prefix) const;
   bool IsWindow(WindowId window) const;
+  // Mapped and every ancestor mapped (false when gone).
+  bool IsWindowViewable(WindowId window) const;
+  // The window's WM_CLASS class and instance names, "" when it has none or is gone.
+  std::string WindowClass(WindowId window) const;
+  std::string WindowInstanceName(WindowId window) const;
+  // The window's _NET_WM_PID, 0 when not set.
+  int WindowPid(WindowId window) const;
   // The window's rectangle in root coordinates (all zero when it is gone).
   Rect WindowRect(WindowId window) const;
   // Activates (raises, de-iconifies, focuses) the top-level window whose WM_CLASS name or
@@ -138,6 +148,11 @@ class HostWindow {
   // two, ours goes just above it again (never to the top). True when it was restacked. Cheap
   // while nothing moved: the stacking is read only after the server reported a change.
   bool KeepAbove(std::string_view own_class_prefix);
+  // On: the window takes pointer, key and focus events (full input shape, input hint on; a
+  // press gives it the keyboard focus). Off: the empty input shape, so clicks reach whatever
+  // lies below, as at creation.
+  void SetInteractive(bool on);
+  bool IsInteractive() const { return interactive_; }
 
  private:
   friend class DesktopConnection;
@@ -150,6 +165,7 @@ class HostWindow {
   std::string class_name_;
   Rect rect_;
   bool shown_ = false;
+  bool interactive_ = false;
   WindowId stack_above_ = 0;
 };
 

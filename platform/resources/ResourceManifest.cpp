@@ -2,6 +2,8 @@
 #include "platform/resources/ResourceManifest.h"
 
 #include <charconv>
+#include <cstring>
+#include <optional>
 #include <sstream>
 
 #include "platform/resources/FileBytes.h"
@@ -82,6 +84,50 @@ std::string ExpandIncludes(const std::filesystem::path& file, const std::string&
 
 bool IsEffectFile(const std::filesystem::path& file) { return file.extension() == ".fx"; }
 
+void PutLE32(std::vector<std::byte>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFF));
+}
+
+// The archive's wide string: FF FE FF, the length (a byte, or FF and 16 bits, or FF FF FF and 32
+// bits), UTF-16LE units. Names here are file names, taken byte by byte as Latin-1.
+void PutWide(std::vector<std::byte>& out, const std::string& text) {
+  for (uint8_t b : {0xFF, 0xFE, 0xFF}) out.push_back(static_cast<std::byte>(b));
+  const size_t n = text.size();
+  if (n < 0xFF) {
+    out.push_back(static_cast<std::byte>(n));
+  } else if (n < 0xFFFF) {
+    out.push_back(std::byte{0xFF});
+    out.push_back(static_cast<std::byte>(n & 0xFF));
+    out.push_back(static_cast<std::byte>(n >> 8));
+  } else {
+    for (int i = 0; i < 3; ++i) out.push_back(std::byte{0xFF});
+    PutLE32(out, static_cast<uint32_t>(n));
+  }
+  for (unsigned char c : text) {
+    out.push_back(static_cast<std::byte>(c));
+    out.push_back(std::byte{0});
+  }
+}
+
+// The file an entry names, beside the manifest or in a search folder.
+std::filesystem::path FindFile(const std::string& fileName, const std::filesystem::path& folder,
+                               const std::vector<std::filesystem::path>& searchFolders,
+                               const std::string& name, int line) {
+  const std::filesystem::path file(fileName);
+  std::vector<std::filesystem::path> candidates;
+  if (file.is_absolute()) {
+    candidates.push_back(file);
+  } else {
+    candidates.push_back(folder / file);
+    for (const auto& extra : searchFolders) candidates.push_back(extra / file);
+  }
+  std::error_code error;
+  for (const auto& candidate : candidates) {
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  }
+  Fail(name, line, "file not found: " + fileName);
+}
+
 }  // namespace
 
 std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::string& name) {
@@ -101,11 +147,31 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::strin
     const bool numericType = first.size() > 1 && first[0] == '#' &&
                              first[1] >= '0' && first[1] <= '9';
     if (first[0] == '#' && !numericType) continue;
+    ManifestEntry entry;
+    entry.line = lineNumber;
+    if (first == "PACK") {
+      if (tokens.size() < 4) Fail(name, lineNumber, "expected: PACK id delay file...");
+      if (!ParseNumber(tokens[1], entry.id)) {
+        Fail(name, lineNumber, "bad id '" + tokens[1] + "' (0..65535)");
+      }
+      const std::string& delay = tokens[2];
+      const auto [end_of, error] =
+          std::from_chars(delay.data(), delay.data() + delay.size(), entry.delay);
+      if (error != std::errc() || end_of != delay.data() + delay.size() ||
+          !(entry.delay >= 0.0f && entry.delay < 1e6f)) {
+        Fail(name, lineNumber, "bad delay '" + delay + "' (seconds)");
+      }
+      entry.type = kTypeDDS;
+      entry.pack = true;
+      entry.frames.assign(tokens.begin() + 3, tokens.end());
+      entry.file = entry.frames.front();
+      entries.push_back(std::move(entry));
+      if (end == text.size()) break;
+      continue;
+    }
     if (tokens.size() != 3 && tokens.size() != 4) {
       Fail(name, lineNumber, "expected: type id file [language]");
     }
-    ManifestEntry entry;
-    entry.line = lineNumber;
     if (numericType) {
       uint16_t type = 0;
       if (!ParseNumber(std::string_view(first).substr(1), type)) {
@@ -135,32 +201,55 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::strin
   return entries;
 }
 
+std::vector<std::byte> BuildPicturePack(
+    float delay, const std::vector<std::pair<std::string, std::vector<std::byte>>>& frames) {
+  std::vector<std::byte> out;
+  uint32_t bits = 0;
+  std::memcpy(&bits, &delay, 4);
+  PutLE32(out, static_cast<uint32_t>(frames.size()));
+  for (size_t i = 0; i < frames.size(); ++i) PutLE32(out, bits);
+  PutLE32(out, static_cast<uint32_t>(frames.size()));
+  for (const auto& [frameName, bytes] : frames) {
+    PutLE32(out, 0);      // id
+    PutWide(out, "");     // library path
+    PutLE32(out, static_cast<uint32_t>(bytes.size()));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    PutWide(out, frameName);
+  }
+  return out;
+}
+
 std::vector<std::filesystem::path> PackManifest(
     const std::vector<ManifestEntry>& entries, const std::filesystem::path& manifestFolder,
     const std::vector<std::filesystem::path>& searchFolders, const std::string& name,
     PeResourceWriter& writer) {
   std::vector<std::filesystem::path> used;
   for (const ManifestEntry& entry : entries) {
-    std::vector<std::filesystem::path> candidates;
-    const std::filesystem::path file(entry.file);
-    if (file.is_absolute()) {
-      candidates.push_back(file);
-    } else {
-      candidates.push_back(manifestFolder / file);
-      for (const auto& folder : searchFolders) candidates.push_back(folder / file);
-    }
-    std::error_code error;
-    const std::filesystem::path* found = nullptr;
-    for (const auto& candidate : candidates) {
-      if (std::filesystem::is_regular_file(candidate, error)) {
-        found = &candidate;
-        break;
+    auto read = [&](const std::string& fileName, std::filesystem::path& found) {
+      found = FindFile(fileName, manifestFolder, searchFolders, name, entry.line);
+      std::string why;
+      auto bytes = ReadRegularFile(found, kMaxResourceFileBytes, &why);
+      if (!bytes) Fail(name, entry.line, found.string() + ": " + why);
+      used.push_back(std::filesystem::absolute(found).lexically_normal());
+      return std::move(*bytes);
+    };
+    if (entry.pack) {
+      std::vector<std::pair<std::string, std::vector<std::byte>>> frames;
+      for (const std::string& frame : entry.frames) {
+        std::filesystem::path found;
+        std::vector<std::byte> bytes = read(frame, found);
+        frames.emplace_back(found.filename().string(), std::move(bytes));
       }
+      try {
+        writer.Add(entry.type, entry.id, BuildPicturePack(entry.delay, frames), entry.language);
+      } catch (const ResourceFileError& e) {
+        Fail(name, entry.line, e.what());
+      }
+      continue;
     }
-    if (found == nullptr) Fail(name, entry.line, "file not found: " + entry.file);
-    std::string why;
-    auto bytes = ReadRegularFile(*found, kMaxResourceFileBytes, &why);
-    if (!bytes) Fail(name, entry.line, found->string() + ": " + why);
+    std::filesystem::path foundPath;
+    std::optional<std::vector<std::byte>> bytes = read(entry.file, foundPath);
+    const std::filesystem::path* found = &foundPath;
     std::vector<std::filesystem::path> included;
     if (IsEffectFile(*found)) {
       std::vector<std::filesystem::path> chain{std::filesystem::absolute(*found).lexically_normal()};
@@ -179,7 +268,6 @@ std::vector<std::filesystem::path> PackManifest(
     } catch (const ResourceFileError& e) {
       Fail(name, entry.line, e.what());
     }
-    used.push_back(std::filesystem::absolute(*found).lexically_normal());
     used.insert(used.end(), included.begin(), included.end());
   }
   return used;

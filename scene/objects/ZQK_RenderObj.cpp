@@ -38,13 +38,13 @@ void ZQK_RenderObj::Reset() {
 
 ZQK_SmartTiming* ZQK_RenderObj::GetTiming() { return owner != nullptr ? &owner->timing : nullptr; }
 
-void ZQK_RenderObj::Advance(float t) {
+void ZQK_RenderObj::Advance(double t) {
   ZQK_SmartTiming* holder = GetTiming();
   if (holder == nullptr) {
     Update(t);
     return;
   }
-  float step = t - holder->prevTime;
+  double step = t - holder->prevTime;
   holder->prevTime = t;
   ZQK_Timing* timeline = holder->Current();
   if (timeline != nullptr) timeline->Update(t);

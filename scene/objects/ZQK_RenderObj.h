@@ -33,14 +33,17 @@ class ZQK_RenderObj {
   // Resets the owner's current timeline, then the owner's run-time state.
   virtual void Reset();
   virtual ZQK_SmartTiming* GetTiming();
-  // The per-frame update with the owner's accumulated local time.
-  virtual void Update(float localTime) = 0;
+  // The per-frame update with the owner's accumulated local time (seconds). It is double and
+  // grows for as long as the slide shows: an object keeps its own running totals in double too
+  // and hands floats only to what a frame computes from them (a step, a phase wrapped by its
+  // cycle, a fraction).
+  virtual void Update(double localTime) = 0;
 
   // The per-frame step with the slide's local time t (seconds): the step since the previous
   // frame (not clamped; negative when time went back), the timeline updated with t, the step
   // scaled by the timeline's value in time mode 2 (unless flag 0x20 is set), the owner's local
   // time advanced by it, then Update with that local time.
-  void Advance(float t);
+  void Advance(double t);
 
   // Switches a 2D light into its light map (counter, on). The 2D light module installs it.
   using LightMapSwitch = void (*)(VQ_2D_Light* target, int* counter, int on);

@@ -13,12 +13,12 @@ constexpr float kMaxClockStep = 0.2f;  // a long frame counts as 0.2 s
 
 MediaSpeedParam::MediaSpeedParam() { SetValue(1, nullptr); }
 
-void MediaSpeedParam::AdvanceClock(float now) {
+void MediaSpeedParam::AdvanceClock(double now) {
   if (now < last) last = now;
-  step = now - last;
-  last = last + step;
-  if (step > kMaxClockStep) step = kMaxClockStep;
-  step = step * result;
+  double elapsed = now - last;
+  last = now;
+  if (elapsed > kMaxClockStep) elapsed = kMaxClockStep;
+  step = static_cast<float>(elapsed) * result;
   total += step;
 }
 

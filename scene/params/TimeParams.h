@@ -15,11 +15,13 @@ class MediaSpeedParam : public UINTSclaleTo<float> {
 
   // Steps the clock to `now` (seconds): step = now - last (0 when time went backwards, which
   // moves `last` back to `now`), capped at 0.2 s, times the speed factor; total += step.
-  void AdvanceClock(float now);
+  // The running values are double so that the clock keeps its pace after weeks of uptime; the
+  // step, a frame's worth, is a float.
+  void AdvanceClock(double now);
 
   float step = 0;
-  float total = 0;
-  float last = 0;
+  double total = 0;
+  double last = 0;
 };
 
 // A duration kept in hundredths of a second; `result` is seconds.

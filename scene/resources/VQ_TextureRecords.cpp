@@ -6,8 +6,8 @@
 namespace {
 
 // One step of frame animation over `count` frames that have a delay. Returns the new index.
-int Step(const std::vector<float>& delays, size_t frames, int index, float& lastChange,
-         float time, bool forward) {
+int Step(const std::vector<float>& delays, size_t frames, int index, double& lastChange,
+         double time, bool forward) {
   if (time < lastChange) lastChange = time;
   const size_t count = std::min(delays.size(), frames);
   if (count == 0) return index;
@@ -40,7 +40,7 @@ VQ_TextureSet& VQ_TextureSet::SetSingle(const VQ_TextureInfo& info) {
   width = info.width;
   height = info.height;
   aspect = info.aspect;
-  lastChange = 0.0f;
+  lastChange = 0.0;
   return *this;
 }
 
@@ -53,7 +53,7 @@ VQ_TextureInfo VQ_TextureSet::GetFirstFrame() const {
   return info;
 }
 
-void VQ_TextureSet::UpdateFrame(float time) {
+void VQ_TextureSet::UpdateFrame(double time) {
   frameIndex = Step(delays, frames.size(), frameIndex, lastChange, time, true);
 }
 
@@ -68,11 +68,11 @@ VQ_TextureFrames::VQ_TextureFrames(const VQ_TextureSet& set)
       frames(set.frames),
       delays(set.delays) {}
 
-void VQ_TextureFrames::StepForward(float time) {
+void VQ_TextureFrames::StepForward(double time) {
   frameIndex = Step(delays, frames.size(), frameIndex, lastChange, time, true);
 }
 
-void VQ_TextureFrames::StepBackward(float time) {
+void VQ_TextureFrames::StepBackward(double time) {
   frameIndex = Step(delays, frames.size(), frameIndex, lastChange, time, false);
 }
 

@@ -35,7 +35,7 @@ struct VQ_TextureSet {
   uint32_t width = 0;
   uint32_t height = 0;
   float aspect = 1.0f;
-  float lastChange = 0.0f;
+  double lastChange = 0.0;  // owner time of the last frame change
   int frameIndex = 0;
 
   // Makes the info's texture the only frame and takes its size; lastChange = 0. The delays and
@@ -44,7 +44,7 @@ struct VQ_TextureSet {
   // The first frame with the set's size (no texture for an empty set).
   VQ_TextureInfo GetFirstFrame() const;
   // Steps forwards by the delays (time: the owner's running time in seconds).
-  void UpdateFrame(float time);
+  void UpdateFrame(double time);
   // The texture of the current frame, null when there is none.
   gfx::Texture* CurrentFrame() const;
 };
@@ -60,16 +60,16 @@ struct VQ_TextureFrames {
   std::vector<VQ_Texture> frames;
   std::vector<float> delays;
   int frameIndex = 0;
-  float lastChange = 0.0f;
+  double lastChange = 0.0;  // owner time of the last frame change
 
   VQ_TextureFrames() = default;
   // A scene object's copy of a set: its frames and delays, both sizes the set's, from frame 0.
   explicit VQ_TextureFrames(const VQ_TextureSet& set);
 
-  void StepForward(float time);
-  void StepBackward(float time);
+  void StepForward(double time);
+  void StepBackward(double time);
   gfx::Texture* CurrentFrame() const;
 };
 
 // The step a scene object keeps to play its animation forwards or backwards.
-using VQ_FrameStep = void (VQ_TextureFrames::*)(float);
+using VQ_FrameStep = void (VQ_TextureFrames::*)(double);

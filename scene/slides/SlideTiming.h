@@ -13,10 +13,10 @@ struct SlideTimes {
 
 // True when the show leaves a timed slide after `elapsed` seconds (strictly past fade-in, show
 // and fade-out).
-bool SlideTimeIsUp(const SlideTimes& times, float elapsed);
+bool SlideTimeIsUp(const SlideTimes& times, double elapsed);
 
 // Alpha of the black overlay at `elapsed` seconds of the slide: (fadeIn - e) / fadeIn while
 // fading in, (e - (fadeIn + showTime)) / fadeOut while fading out, else 0. Always within 0..1:
 // times before the slide began give 1, a NaN time or NaN result gives 0, a fade-out of 0 jumps
 // straight to black.
-float SlideFadeAlpha(const SlideTimes& times, float elapsed);
+float SlideFadeAlpha(const SlideTimes& times, double elapsed);

@@ -146,7 +146,7 @@ void VQ_SlideContainer::Prepare() {
   DeleteAll(sounds);
 }
 
-void VQ_SlideContainer::Update(float t) {
+void VQ_SlideContainer::Update(double t) {
   if (content) content->Update(t);
   for (auto& object : runObjects)
     if (object) object->Advance(t);

@@ -47,7 +47,7 @@ class VQ_SlideContainer : public VQ_IOF_Item {
   // (timelines bound once all exist), one per sound object; the scene objects are deleted.
   void Prepare();
   // t: seconds since the slide became current.
-  void Update(float t);
+  void Update(double t);
   // DrawLayers, then the layer composes the frame.
   void Render(bool severalTargets);
   // The light-map count, the light map when it is needed, the background and the objects.

@@ -50,7 +50,7 @@ bool VQ_SlideShow_Light::Write(VQ_Archive& ar) { return WriteSlideShow(ar, *this
 
 VQ_TexQuad& VQ_SlideShow_Light::GetScreenQuad(VQ_TexQuad& out) { return out.FromBackBuffer(); }
 
-void VQ_SlideShow_Light::Update(float now) {
+void VQ_SlideShow_Light::Update(double now) {
   if (slides.empty()) return;
   if (!current || !overlay) {
     current = slides.front();

@@ -37,7 +37,7 @@ class VQ_SlideShow_Light : public VQ_IOF_Item {
   virtual void OnResetDevice();
   // Advances the show to scene time `now` (seconds); see SlideTiming.h for the timetable. A
   // show without slides does nothing (the loader refuses such scenes).
-  virtual void Update(float now);
+  virtual void Update(double now);
   // Makes the current slide ready to play from its beginning.
   virtual void Start();
   virtual VQ_TexQuad& GetScreenQuad(VQ_TexQuad& out);
@@ -63,7 +63,7 @@ class VQ_SlideShow_Light : public VQ_IOF_Item {
   VQ_SafePtr<VQ_SlideContainer> current;
   std::vector<VQ_SafePtr<VQ_SlideContainer>> slides;
   std::vector<VQ_SafePtr<VQ_AudioFile>> audioFiles;
-  float slideStart = 0.0f;
+  double slideStart = 0.0;  // scene time at which the current slide began
   int nextIndex = 1;
   std::unique_ptr<VQ_ColorQuad> overlay;
   VQ_SafePtr<ZQK_RenderContext> context;

@@ -126,22 +126,22 @@ void ZQK_RandomTimeLine::Reset() {
   onDuration = RandomSeconds(times.onRange);
 }
 
-float ZQK_RandomTimeLine::Update(float now) {
+double ZQK_RandomTimeLine::Update(double now) {
   speed.AdvanceClock(now);
-  const float total = speed.total;
+  const double total = speed.total;
   if (total > nextSwitch) {
     switch (state) {
       case kOn:
         state = kFadingOut;
         value = 1.0f;
         nextSwitch = total + times.fadeOut.result;
-        if (nextSwitch != total) fadeRate = 1.0f / (nextSwitch - total);
+        if (nextSwitch != total) fadeRate = 1.0f / static_cast<float>(nextSwitch - total);
         break;
       case kOff:
         state = kFadingIn;
         value = 0.0f;
         nextSwitch = total + times.fadeIn.result;
-        if (nextSwitch != total) fadeRate = 1.0f / (nextSwitch - total);
+        if (nextSwitch != total) fadeRate = 1.0f / static_cast<float>(nextSwitch - total);
         break;
       case kFadingIn:
         state = kOn;
@@ -162,16 +162,16 @@ float ZQK_RandomTimeLine::Update(float now) {
         break;
     }
   } else if (state == kFadingIn) {
-    value = Unit(1.0f - (nextSwitch - total) * fadeRate);
+    value = Unit(1.0f - static_cast<float>(nextSwitch - total) * fadeRate);
   } else if (state == kFadingOut) {
-    value = Unit((nextSwitch - total) * fadeRate);
+    value = Unit(static_cast<float>(nextSwitch - total) * fadeRate);
   }
   return total;
 }
 
 float ZQK_RandomTimeLine::GetProgress() const {
   if (state != kOn || !(onDuration > 0.0f)) return 0.0f;
-  return Unit(1.0f - (nextSwitch - speed.total) / onDuration);
+  return Unit(1.0f - static_cast<float>(nextSwitch - speed.total) / onDuration);
 }
 
 float ZQK_RandomTimeLine::GetCycleLength() const {
@@ -259,7 +259,7 @@ void ZQK_ManualTimeLine::SetPeriod(int period_hundredths) {
   period.NotifyAll(nullptr);
 }
 
-float ZQK_ManualTimeLine::Update(float now) {
+double ZQK_ManualTimeLine::Update(double now) {
   speed.AdvanceClock(now);
   const double length = period.result;
   if (!(length > 0.0) || !std::isfinite(length)) {  // no loop: the object stays off
@@ -347,7 +347,7 @@ const ZQK_Timing* ZQK_DependedTimeLine::LeaderTimeline() const {
   return leader != nullptr ? leader->Current() : nullptr;
 }
 
-float ZQK_DependedTimeLine::Update(float time) {
+double ZQK_DependedTimeLine::Update(double time) {
   if (mode.value != kOneShot) return time;
   now = time;
   const ZQK_Timing* followed = LeaderTimeline();
@@ -377,9 +377,9 @@ float ZQK_DependedTimeLine::GetValue() const {
     return step.Ok() ? Unit(followed->GetValue()) : 0.0f;
   }
   if (now > t3) return 0.0f;
-  if (now > t2) return Unit(1.0f - (now - t2) / (t3 - t2));
+  if (now > t2) return Unit(1.0f - static_cast<float>((now - t2) / (t3 - t2)));
   if (now > t1) return 1.0f;
-  if (now > t0) return Unit((now - t0) / (t1 - t0));
+  if (now > t0) return Unit(static_cast<float>((now - t0) / (t1 - t0)));
   return 0.0f;
 }
 

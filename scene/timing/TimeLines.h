@@ -48,7 +48,7 @@ class ZQK_RandomTimeLine : public ZQK_Timing {
   bool Write(VQ_Archive& ar) override;
   bool Read(VQ_Archive& ar, int32_t version);
 
-  float Update(float now) override;
+  double Update(double now) override;
   // Off, clock at 0, the next on duration drawn.
   void Reset() override;
   float GetProgress() const override;
@@ -57,7 +57,7 @@ class ZQK_RandomTimeLine : public ZQK_Timing {
   void ApplyHolderTimes(ZQK_SmartTiming* holder) override;
 
   ZQK_RandomTimes times;
-  float nextSwitch = 0;  // clock total at which the next transition happens
+  double nextSwitch = 0;  // clock total at which the next transition happens
   float fadeRate = 0;    // 1 / the running fade's duration
   float onDuration = 0;  // seconds of the next on phase
 };
@@ -94,7 +94,7 @@ class ZQK_ManualTimeLine : public ZQK_Timing {
 
   // Moves the loop position on by the clock step and recomputes state and value from it. A
   // loop of length 0 keeps the object off.
-  float Update(float now) override;
+  double Update(double now) override;
   void Reset() override;
   float GetCycleLength() const override { return currentLength; }
   // Sets the loop length (hundredths of a second) when it differs.
@@ -119,7 +119,7 @@ class ZQK_DependedTimeLine : public ZQK_Timing {
 
   // Looks the leader up in the current document.
   void Bind() override { ResolveLeader(); }
-  float Update(float now) override;
+  double Update(double now) override;
   float GetValue() const override;
   int GetState() const override;
 
@@ -136,8 +136,9 @@ class ZQK_DependedTimeLine : public ZQK_Timing {
   MediaParamT<int> mode;
   ZQK_RandomTimes times;
   bool triggered = false;
-  float t0 = 0, t1 = 0, t2 = 0, t3 = 0;  // fade-in start and end, fade-out start and end
-  float now = 0;
+  // Fade-in start and end, fade-out start and end, and the slide time of the last update.
+  double t0 = 0, t1 = 0, t2 = 0, t3 = 0;
+  double now = 0;
   ZQK_SmartTiming* leader = nullptr;
   int lastLeaderState = kOff;
   SmartCalbackCtrl<ZQK_DependedTimeLine> leaderIdCtrl;

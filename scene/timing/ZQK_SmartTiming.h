@@ -51,6 +51,6 @@ class ZQK_SmartTiming : public VQ_IOF_Item, public MediaParamT<int> {
   float fadeInTime = 0.5f;
   float onTime = 1.0f;
   float fadeOutTime = 0.5f;
-  float prevTime = 0;   // slide time of the previous frame
-  float localTime = 0;  // the object's accumulated time
+  double prevTime = 0;   // slide time of the previous frame
+  double localTime = 0;  // the object's accumulated time (double: it grows without bound)
 };

@@ -17,7 +17,7 @@ void ZQK_Timing::ReadBaseRecord(VQ_Archive& ar) {
   ar->ReadRecordHead(name, version);
 }
 
-float ZQK_Timing::Update(float now) {
+double ZQK_Timing::Update(double now) {
   speed.AdvanceClock(now);
   return now;
 }

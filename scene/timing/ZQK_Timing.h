@@ -29,8 +29,9 @@ class ZQK_Timing : public VQ_IOF_Item {
   // Resolves references to other objects once a slide's render objects exist.
   virtual void Bind() {}
   // Steps the timeline to the slide time `now` (seconds). The base steps the clock and returns
-  // `now`.
-  virtual float Update(float now);
+  // `now`. Slide times and clock totals are double: they grow without bound while a slide
+  // stays on screen.
+  virtual double Update(double now);
   // Restarts the clock.
   virtual void Reset();
   // Visibility 0..1.

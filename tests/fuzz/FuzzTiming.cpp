@@ -48,7 +48,7 @@ class FuzzRenderObj : public VQ_ABObj {
  public:
   explicit FuzzRenderObj(FuzzObj* clone) : VQ_ABObj(clone) {}
   void Draw(VQ_2D_Light*) override {}
-  void Update(float) override {}
+  void Update(double) override {}
 };
 
 ZQK_RenderObj* FuzzObj::CreateRenderObject() { return new FuzzRenderObj(new FuzzObj(*this)); }

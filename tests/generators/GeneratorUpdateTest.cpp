@@ -46,6 +46,16 @@ TEST(GeneratorClock, StepIsCappedBeforeThePlaybackFactor) {
   EXPECT_NEAR(g.playbackSpeed.total, 0.4, 1e-6);
 }
 
+// After five weeks a single-precision clock could not tell one frame from the next.
+TEST(GeneratorClock, KeepsItsStepAfterWeeksOfUptime) {
+  Plain g = Spinner();
+  const double weeks = 3.0e6;
+  g.Update(weeks, nullptr);  // capped: 0.2 s
+  g.Update(weeks + 1.0 / 60.0, nullptr);
+  EXPECT_NEAR(g.playbackSpeed.step, 1.0f / 60.0f, 1e-6f);
+  EXPECT_NEAR(g.stored[0].c[kGenAngle], 0.2f + 1.0f / 60.0f, 1e-5f);
+}
+
 TEST(GeneratorClock, DefaultsOfANewGenerator) {
   Plain g;
   EXPECT_FLOAT_EQ(g.playbackSpeed.result, 1.0f);

@@ -271,6 +271,19 @@ TEST_F(GeneratorPasses, WithoutEffectOrTargetLayersDrawFixedFunction) {
   }
 }
 
+// Past 16384 quads a layer draws in chunks of 16384 with a base vertex, the last one partial.
+TEST_F(GeneratorPasses, LargeLayersDrawInChunks) {
+  auto object = Ready(1, false, false);
+  Tex& g = Gen(*object);
+  Fill(*object, 0, 20000);
+  Dev().GetTrace().Clear();
+  g.DrawSingleLayer(light_.get(), object.get(), g.TextureOf(0));
+  const auto draws = Dev().GetTrace().Find("DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].call, "DrawIndexedPrimitive(TriangleList, 32768, fvf 0x142)");
+  EXPECT_EQ(draws[1].call, "DrawIndexedPrimitive(TriangleList, 7232, fvf 0x142)");
+}
+
 TEST_F(GeneratorPasses, MissingTextureSetsSkipTheirLayers) {
   auto object = Ready(2, true, true);
   Tex& g = Gen(*object);

@@ -193,6 +193,18 @@ TEST_F(OriginTest, LifetimeValue50LastsTwoSecondsOfGeneratorTime) {
   EXPECT_TRUE(g->particles.empty());
 }
 
+TEST_F(OriginTest, EmitsAtItsRateAfterWeeksOfUptime) {
+  auto g = Make(1.0f, 30);  // factor 2: 60 particles per second of slide time
+  double t = 3.0e6;
+  g->Update(t, nullptr);
+  const size_t before = g->particles.size();
+  for (int frame = 0; frame < 60; ++frame) {
+    t += 1.0 / 60.0;
+    g->Update(t, nullptr);
+  }
+  EXPECT_NEAR(static_cast<double>(g->particles.size() - before), 60.0, 1.0);
+}
+
 TEST_F(OriginTest, DirectionNinetyStartsUpwards) {
   Origin g;
   g.direction.value = 90;

@@ -266,6 +266,43 @@ TEST_F(Conformance, TexCoordIndex) {
   row("test_texcoordindex third set", {0x000000ff, 0x0000ffff, 0x00ff00ff, 0x00ffff00});
 }
 
+TEST_F(Conformance, PerStageConstant) {
+  // test_per_stage_constant: a red quad blended (source alpha) over blue, stage 0 reading its
+  // CONSTANT 0x80a1b2c3 plain, complemented, alpha-replicated, and as the alpha argument.
+  const ColorVertex quad[4] = {{-1, -1, 0.1f, 0xffff0000},
+                               {-1, 1, 0.1f, 0xffff0000},
+                               {1, -1, 0.1f, 0xffff0000},
+                               {1, 1, 0.1f, 0xffff0000}};
+  Rs(RenderState::AlphaBlendEnable, 1);
+  Rs(RenderState::SrcBlend, static_cast<uint32_t>(Blend::SrcAlpha));
+  Rs(RenderState::DestBlend, static_cast<uint32_t>(Blend::InvSrcAlpha));
+  Rs(RenderState::Lighting, 0);
+  Stage(0, TextureStageState::Constant, 0x80a1b2c3);
+  ColorStage(0, TextureOp::SelectArg1, kTaConstant, kTaCurrent);
+  struct Row {
+    const char* name;
+    uint32_t colorArg;
+    bool alphaFromConstant;
+    Color rgb;
+  };
+  const Row rows[] = {
+      {"CONSTANT", kTaConstant, false, 0x00a1b2c3},
+      {"CONSTANT | COMPLEMENT", kTaConstant | kTaComplement, false, 0x005e4d3c},
+      {"CONSTANT | ALPHAREPLICATE", kTaConstant | kTaAlphaReplicate, false, 0x00808080},
+      {"alpha from CONSTANT", kTaCurrent, true, 0x0080007f},
+  };
+  for (const Row& r : rows) {
+    Stage(0, TextureStageState::ColorArg1, r.colorArg);
+    if (r.alphaFromConstant) {
+      Stage(0, TextureStageState::AlphaArg1, kTaConstant);
+      Stage(0, TextureStageState::AlphaOp, static_cast<uint32_t>(TextureOp::SelectArg1));
+    }
+    ClearAll(0x000000ff);
+    Strip(0x42, quad);
+    ExpectCentre(std::string("test_per_stage_constant ") + r.name, r.rgb, 1);
+  }
+}
+
 // test_texture_blending: stage chains over a diffuse of 0x80ffff02 mixing TEMP, CONSTANT, a bump
 // stage (a 1x1 V8U8 map, matrix 1 1 0 0) and a 1x1 texture of 0x00ff0000; the whole ARGB result
 // is compared. A bump stage passes CURRENT on (its alpha op and result register do not apply).
@@ -480,6 +517,129 @@ TEST_F(Conformance, AlphaTest) {
       ExpectCentre(std::string("alphatest_test ") + r.name + " ref " + std::to_string(ref), rgb,
                    1);
     }
+  }
+}
+
+TEST_F(Conformance, ColorFill) {
+  // color_fill_test: fills of the back buffer, a render-target surface and a default-pool
+  // plain surface (colour read at the origin, alpha not compared), and the value an A8R8G8B8
+  // plain surface holds after a fill (within 2 per channel, alpha included).
+  struct Row {
+    const char* name;
+    Ptr<Surface> surface;
+    Color fill;
+  };
+  const Row rows[] = {
+      {"back buffer", Dev().GetBackBuffer(), 0x112233},
+      {"render-target surface", Dev().CreateRenderTarget(32, 32, Format::A8R8G8B8), 0x445566},
+      {"plain surface", Dev().CreateOffscreenPlainSurface(32, 32, Format::A8R8G8B8, Pool::Default),
+       0x778899},
+  };
+  for (const Row& r : rows) {
+    ASSERT_TRUE(r.surface) << r.name;
+    ASSERT_EQ(Dev().ColorFill(r.surface.Get(), nullptr, r.fill), Result::Ok) << r.name;
+    const test::Rgba got = test::ReadSurface(*r.surface).At(0, 0);
+    EXPECT_TRUE(test::Near(got, RgbOf(r.fill, got.a), 0))
+        << "color_fill_test " << r.name << ": got " << test::ToString(got);
+  }
+  Ptr<Surface> plain = Dev().CreateOffscreenPlainSurface(32, 32, Format::A8R8G8B8, Pool::Default);
+  ASSERT_EQ(Dev().ColorFill(plain.Get(), nullptr, 0xdeadbeef), Result::Ok);
+  const Rect inner{4, 4, 8, 8};
+  ASSERT_EQ(Dev().ColorFill(plain.Get(), &inner, 0xdeadbeef), Result::Ok);
+  LockedRect lr;
+  ASSERT_EQ(plain->LockRect(&lr, nullptr, kLockReadOnly), Result::Ok);
+  Color value;
+  std::memcpy(&value, lr.bits, 4);
+  plain->UnlockRect();
+  EXPECT_TRUE(test::Near(RgbOf(value, uint8_t(value >> 24)), RgbOf(0xdeadbeef, 0xde), 2))
+      << "color_fill_test A8R8G8B8 fill value " << std::hex << value;
+}
+
+// ---- pre-transformed vertices ----
+
+TEST_F(Conformance, DepthOutsideRange) {
+  // depth_clamp_test: pre-transformed quads at z 5 and 10 are either clipped (the device
+  // clips transformed vertices) or clamped to the far plane, the suite takes both; transformed
+  // vertices at z 10 are always clipped. The viewport keeps MaxZ 1 (the suite's fallback).
+  struct RhwColor {
+    float x, y, z, rhw;
+    Color c;
+  };
+  auto rect = [](float x0, float y0, float x1, float y1, float z, Color c) {
+    return std::array<RhwColor, 4>{RhwColor{x0, y0, z, 1, c}, RhwColor{x1, y0, z, 1, c},
+                                   RhwColor{x0, y1, z, 1, c}, RhwColor{x1, y1, z, 1, c}};
+  };
+  auto drawRhw = [&](const std::array<RhwColor, 4>& q) {
+    Dev().SetFVF(0x44);
+    ASSERT_EQ(Dev().DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, q.data(), sizeof q[0]),
+              Result::Ok);
+  };
+  Viewport vp{0, 0, 640, 480, 0, 1};
+  Dev().SetViewport(vp);
+  ClearAll(0xff00ff00);
+  Rs(RenderState::Clipping, 0);
+  Rs(RenderState::Lighting, 0);
+  Rs(RenderState::ZWriteEnable, 1);
+  Rs(RenderState::ZFunc, static_cast<uint32_t>(Cmp::LessEqual));
+  drawRhw(rect(0, 0, 640, 480, 5, 0xff002b7f));
+  drawRhw(rect(0, 300, 640, 360, 10, 0xfff9e814));
+  Rs(RenderState::Clipping, 1);
+  drawRhw(rect(112, 108, 208, 204, 5, 0xffffffff));
+  drawRhw(rect(42, 41, 112, 108, 10, 0xffffffff));
+  Rs(RenderState::Clipping, 0);
+  const ColorVertex centre[4] = {{-0.5f, 0.5f, 10, 0xff14f914},
+                                 {0.5f, 0.5f, 10, 0xff14f914},
+                                 {-0.5f, -0.5f, 10, 0xff14f914},
+                                 {0.5f, -0.5f, 10, 0xff14f914}};
+  Strip(0x42, centre);
+  Rs(RenderState::Clipping, 1);
+  const ColorVertex band[4] = {{-1, 0.5f, 10, 0xfff91414},
+                               {1, 0.5f, 10, 0xfff91414},
+                               {-1, 0.25f, 10, 0xfff91414},
+                               {1, 0.25f, 10, 0xfff91414}};
+  Strip(0x42, band);
+  const Probe p[] = {{75, 75, 0x0000ff00, 0x00ffffff},
+                     {150, 150, 0x0000ff00, 0x00ffffff},
+                     {320, 240, 0x0000ff00, 0x00002b7f},
+                     {320, 330, 0x0000ff00, 0x00f9e814}};
+  ExpectProbes("depth_clamp_test", p, 1);
+}
+
+// ---- shading ----
+
+TEST_F(Conformance, ShadeModes) {
+  // test_shademode (fixed function): a red, green, blue, white quad as a strip and as a list,
+  // probed inside each triangle; flat shading takes each triangle's first vertex.
+  const ColorVertex strip[4] = {{-1, -1, 0, 0xffff0000},
+                                {-1, 1, 0, 0xff00ff00},
+                                {1, -1, 0, 0xff0000ff},
+                                {1, 1, 0, 0xffffffff}};
+  const ColorVertex list[6] = {{-1, -1, 0, 0xffff0000}, {-1, 1, 0, 0xff00ff00},
+                               {1, -1, 0, 0xff0000ff},  {1, -1, 0, 0xff0000ff},
+                               {-1, 1, 0, 0xff00ff00},  {1, 1, 0, 0xffffffff}};
+  struct Row {
+    const char* name;
+    bool isStrip;
+    ShadeMode mode;
+    Color first, second;
+  };
+  const Row rows[] = {
+      {"strip FLAT", true, ShadeMode::Flat, 0x00ff0000, 0x0000ff00},
+      {"strip PHONG", true, ShadeMode::Phong, 0x000dca28, 0x000d45c7},
+      {"strip GOURAUD", true, ShadeMode::Gouraud, 0x000dca28, 0x000d45c7},
+      {"list FLAT", false, ShadeMode::Flat, 0x00ff0000, 0x000000ff},
+      {"list GOURAUD", false, ShadeMode::Gouraud, 0x000dca28, 0x000d45c7},
+  };
+  Rs(RenderState::Lighting, 0);
+  Dev().SetFVF(0x42);
+  for (const Row& r : rows) {
+    ClearAll(0xffffffff);
+    Rs(RenderState::ShadeMode, static_cast<uint32_t>(r.mode));
+    ASSERT_EQ(r.isStrip ? Dev().DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, strip, sizeof strip[0])
+                        : Dev().DrawPrimitiveUP(PrimitiveType::TriangleList, 2, list, sizeof list[0]),
+              Result::Ok);
+    const Probe p[] = {{100, 100, r.first}, {500, 350, r.second}};
+    ExpectProbes(std::string("test_shademode ") + r.name, p, 1);
   }
 }
 

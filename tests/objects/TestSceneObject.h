@@ -38,12 +38,12 @@ class TestRenderObj : public VQ_ABObj {
  public:
   explicit TestRenderObj(TestObj* clone) : VQ_ABObj(clone) {}
   void Draw(VQ_2D_Light*) override { ++draws; }
-  void Update(float local_time) override { updates.push_back(local_time); }
+  void Update(double local_time) override { updates.push_back(local_time); }
 
   TestObj* Object() const { return static_cast<TestObj*>(SceneObject()); }
 
   int draws = 0;
-  std::vector<float> updates;
+  std::vector<double> updates;
 };
 
 inline ZQK_RenderObj* TestObj::CreateRenderObject() { return new TestRenderObj(new TestObj(*this)); }

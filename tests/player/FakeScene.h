@@ -54,7 +54,7 @@ class FakeScene : public player::PlayerScene {
       texture_ = d->CreateTexture(4, 4, 1, gfx::kUsageRenderTarget, gfx::Format::A8R8G8B8,
                                   gfx::Pool::Default);
   }
-  void Update(float time) override {
+  void Update(double time) override {
     lastTime = time;
     ++updates;
   }
@@ -81,7 +81,7 @@ class FakeScene : public player::PlayerScene {
   const std::string& Name() const { return name_; }
 
   int prepared = 0, updates = 0, lost = 0, zoomResets = 0, picturePosition = -1;
-  float lastTime = -1.0f;
+  double lastTime = -1.0;
   std::vector<player::ViewQuad> views;
   std::vector<bool> renders;
   std::vector<gfx::Texture*> overlayDraws;

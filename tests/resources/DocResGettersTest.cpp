@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/resources/ResourceManifest.h"
 #include "scene/resources/TextureUtilities.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "tests/resources/RecordBytes.h"
@@ -164,6 +165,14 @@ TEST_F(DocResGetters, PicturePackGivesEveryFrameWithItsDelays) {
   EXPECT_EQ(set.width, 4u);
   const VQ_LinkKey packKey{u"Packs.dll", 30};
   EXPECT_EQ(manager_.GetTables().linkItems[packKey].size(), 2u);
+
+  // respack's form of a pack is the same record.
+  const auto* p = reinterpret_cast<const std::byte*>(png.data());
+  const std::vector<std::byte> frame(p, p + png.size());
+  const std::vector<std::byte> packed =
+      platform::BuildPicturePack(0.1f, {{"a.png", frame}, {"b.png", frame}});
+  EXPECT_EQ(packed, resfx::ToBytes(Cat({I32(2), F32(0.1f), F32(0.1f), I32(2),
+                                        Item(0, "", bytes, "a.png"), Item(0, "", bytes, "b.png")})));
 
   // A pack whose count runs past its bytes is logged and yields the empty set; no throw.
   VQ_TextureSet& none = manager_.GetResourceTextures(VQ_FileLink3(31, u"Packs.dll"));

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "gfx/effect/Effect.h"
 #include "platform/resources/ResourceModule.h"
@@ -78,6 +80,62 @@ TEST_F(LibraryEffects, BlurSpreadsAcrossTheLineOnly) {
     test::Image along = ReadBackBuffer();
     EXPECT_NEAR(along.At(16, 10).r, 255, 2) << vertical;
     EXPECT_EQ(along.At(17, 10).r, 0) << vertical;
+  }
+}
+
+// Every effect of our library that the shader-effect classes name: each technique builds and
+// draws, and every name a class binds is declared with the float count it sets.
+TEST_F(LibraryEffects, ScreenEffectsOfferWhatTheirClassesBind) {
+  struct Param {
+    const char* name;
+    uint32_t floats;  // 0: a texture
+  };
+  const struct {
+    uint16_t id;
+    std::vector<const char*> techniques;
+    std::vector<Param> params;
+  } effects[] = {
+      {75, {"Main", "MainFX"}, {{"Scale", 4}, {"Mask", 0}, {"Background", 0}, {"offset", 2}}},
+      {76, {"Main", "MainFX"}, {{"Scale", 4}, {"Mask", 0}, {"Background", 0}, {"multiplier", 1}}},
+      {77, {"Main", "MainFX"},
+       {{"Scale", 4}, {"Mask", 0}, {"Background", 0}, {"direction", 2}, {"direction_n", 2},
+        {"frequency", 1}, {"amplitude", 1}, {"time", 1}}},
+      {78, {"Main", "MainFX"},
+       {{"Scale", 4}, {"Mask", 0}, {"Background", 0}, {"mix_color", 4}, {"Pattern", 0},
+        {"scale", 2}, {"offset", 2}, {"coord_transf", 4}}},
+      {88, {"Main", "MainFX"},
+       {{"Scale", 4}, {"Mask", 0}, {"Background", 0}, {"frequency", 2}, {"amplitude", 1},
+        {"time", 1}}},
+      {90, {"Main", "MainFX"},
+       {{"Scale", 4}, {"Mask", 0}, {"Background", 0}, {"BumpMap", 0}, {"BampTrans", 4},
+        {"P1", 3}, {"P2", 3}, {"Time", 1}, {"Direction1", 2}, {"Direction2", 2}, {"Shadows", 1},
+        {"Vhalf", 3}, {"Color", 3}}},
+      {190, {"Blend_Normal", "Blend_Screen", "Blend_ColorDodge", "Linear_Dodge", "Blend_Sum"},
+       {{"Mask", 0}, {"Background", 0}, {"BlendColor", 4}}},
+  };
+  Ptr<gfx::Texture> picture = Dev().CreateTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8,
+                                                  gfx::Pool::Managed);
+  for (const auto& e : effects) {
+    Ptr<gfx::Effect> effect = Load(e.id);
+    ASSERT_TRUE(effect) << e.id;
+    std::vector<std::string> declared;
+    for (const gfx::EffectTechnique& t : effect->File().techniques) declared.push_back(t.name);
+    EXPECT_EQ(declared, std::vector<std::string>(e.techniques.begin(), e.techniques.end())) << e.id;
+    for (const Param& p : e.params) {
+      const gfx::EffectParam* found = effect->File().FindParam(p.name);
+      ASSERT_NE(found, nullptr) << e.id << " " << p.name;
+      if (p.floats == 0) {
+        EXPECT_EQ(found->kind, gfx::EffectParam::Kind::Texture) << e.id << " " << p.name;
+        EXPECT_EQ(effect->SetTexture(p.name, picture.Get()), gfx::Result::Ok);
+      } else {
+        EXPECT_EQ(found->kind, gfx::EffectParam::Kind::Float) << e.id << " " << p.name;
+        EXPECT_EQ(found->Floats(), p.floats) << e.id << " " << p.name;
+      }
+    }
+    for (const char* technique : e.techniques) {
+      ASSERT_EQ(effect->SetTechnique(technique), gfx::Result::Ok) << e.id << " " << technique;
+      DrawFullScreen(*effect);
+    }
   }
 }
 

@@ -40,6 +40,34 @@ TEST(Manifest, ParsesTypesIdsFilesAndLanguages) {
   EXPECT_EQ(entries[3].line, 7);
 }
 
+TEST(Manifest, PackLinesListFramesWithTheirDelay) {
+  const auto entries =
+      platform::ParseManifest("PACK 4012 0.125 s0.png s1.png s2.png\nPACK 9 0 one.png\n", "m.txt");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(entries[0].pack);
+  EXPECT_EQ(entries[0].type, platform::kTypeDDS);
+  EXPECT_EQ(entries[0].id, 4012);
+  EXPECT_FLOAT_EQ(entries[0].delay, 0.125f);
+  EXPECT_EQ(entries[0].frames, (std::vector<std::string>{"s0.png", "s1.png", "s2.png"}));
+  EXPECT_EQ(entries[1].frames.size(), 1u);
+  const struct {
+    const char* text;
+    const char* error;
+  } bad[] = {{"PACK 5 0.1\n", "m.txt:1: expected: PACK id delay file..."},
+             {"PACK 5 soon a.png\n", "m.txt:1: bad delay 'soon'"},
+             {"PACK 5 -1 a.png\n", "m.txt:1: bad delay '-1'"},
+             {"PACK 5 nan a.png\n", "m.txt:1: bad delay 'nan'"},
+             {"PACK 70000 0.1 a.png\n", "m.txt:1: bad id '70000'"}};
+  for (const auto& c : bad) {
+    try {
+      platform::ParseManifest(c.text, "m.txt");
+      ADD_FAILURE() << "accepted " << c.text;
+    } catch (const ResourceFileError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.error));
+    }
+  }
+}
+
 TEST(Manifest, RejectsBadLinesByNumber) {
   const struct {
     const char* text;
@@ -154,6 +182,29 @@ TEST_F(RespackRun, ExpandsIncludesOfEffectFiles) {
   Write(dir_ / "fx" / "inner" / "deep.fxh", "#include \"gone.fxh\"\n");
   EXPECT_EQ(Respack((dir_ / "manifest.txt").string() + " -o " + out.string(), &errors), 1);
   EXPECT_THAT(errors, HasSubstr("deep.fxh:1: cannot include gone.fxh"));
+}
+
+TEST_F(RespackRun, PacksPicturePacks) {
+  Write(dir_ / "b.png", "picture bb");
+  Write(dir_ / "manifest.txt", "PACK 12 0.5 a.png b.png\nPACK 13 0.5 a.png gone.png\n");
+  const fs::path out = dir_ / "Out.dll";
+  std::string errors;
+  EXPECT_EQ(Respack((dir_ / "manifest.txt").string() + " -o " + out.string(), &errors), 1);
+  EXPECT_THAT(errors, HasSubstr("manifest.txt:2: file not found: gone.png"));
+  Write(dir_ / "manifest.txt", "PACK 12 0.5 a.png b.png\n");
+  ASSERT_EQ(Respack((dir_ / "manifest.txt").string() + " -o " + out.string()), 0);
+  const auto image = platform::ReadRegularFile(out);
+  ASSERT_TRUE(image);
+  const auto pack = platform::PeResourceFile::Parse(*image).Find(platform::kTypeDDS, 12);
+  ASSERT_TRUE(pack);
+  const auto file = [](const char* text) {
+    std::vector<std::byte> b;
+    for (const char* c = text; *c != 0; ++c) b.push_back(static_cast<std::byte>(*c));
+    return b;
+  };
+  const auto expected =
+      platform::BuildPicturePack(0.5f, {{"a.png", file("picture a")}, {"b.png", file("picture bb")}});
+  EXPECT_TRUE(std::equal(pack->begin(), pack->end(), expected.begin(), expected.end()));
 }
 
 TEST_F(RespackRun, ListsAnyResourceFile) {

@@ -104,7 +104,7 @@ TEST(CameraRecord, WrittenRecordReadsBack) {
 // with the camera time at which that leg began.
 struct Leg {
   size_t to;
-  float start, end;
+  double start, end;
 };
 std::vector<Leg> Fly(VQM_Camera& camera, float seconds) {
   std::vector<Leg> legs;

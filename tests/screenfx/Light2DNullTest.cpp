@@ -46,7 +46,7 @@ class FakeObject : private OwnerHolder, public ZQK_RenderObj {
     shift = base::Vec3{context->parallaxMatrix.m[3][0], context->parallaxMatrix.m[3][1], 0.0f};
   }
   int DrawsToLightMap() override { return draws_; }
-  void Update(float) override {}
+  void Update(double) override {}
 
   int drawn = 0;
   bool insideLightMap = false;
@@ -116,7 +116,7 @@ TEST_F(Light2DNull, OneLightMapObjectEndsTheChainAtOnce) {
   EXPECT_EQ(object->drawn, 1);
   EXPECT_FALSE(object->insideLightMap);  // it switched before drawing
   EXPECT_EQ(Count(calls, "SetRenderTarget"), 2);  // into the light map and back
-  EXPECT_EQ(Count(calls, "Clear(0, 0x1, 0xFF0000FF"), 1) << ::testing::PrintToString(calls);
+  EXPECT_EQ(Count(calls, "Clear(0, 0x1, 0xFF000000"), 1) << ::testing::PrintToString(calls);
   EXPECT_TRUE(slide_.content->targetTexture);  // the light map holding the background
   EXPECT_TRUE(GetViewQuadStack().empty());
 }
@@ -127,7 +127,7 @@ TEST_F(Light2DNull, TwoLightMapObjectsFlipOnceThenEnd) {
   const auto calls = Render();
   EXPECT_TRUE(first->insideLightMap);  // the first only flipped buffers
   EXPECT_FALSE(second->insideLightMap);
-  EXPECT_EQ(Count(calls, "Clear(0, 0x1, 0xFF0000FF"), 1);
+  EXPECT_EQ(Count(calls, "Clear(0, 0x1, 0xFF000000"), 1);
   EXPECT_TRUE(GetViewQuadStack().empty());
 }
 

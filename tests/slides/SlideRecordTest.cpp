@@ -35,7 +35,7 @@ class PeriodRender : public VQ_ABObj {
  public:
   explicit PeriodRender(VQ_ABObj_Constructor* clone) : VQ_ABObj(clone) { ++PeriodObject::created; }
   void Draw(VQ_2D_Light*) override {}
-  void Update(float) override {}
+  void Update(double) override {}
 };
 
 ZQK_RenderObj* PeriodObject::CreateRenderObject() { return new PeriodRender(new PeriodObject(*this)); }

@@ -18,7 +18,7 @@ class PlainRenderObj : public ZQK_RenderObj {
  public:
   using ZQK_RenderObj::ZQK_RenderObj;
   void Draw(VQ_2D_Light*) override {}
-  void Update(float) override {}
+  void Update(double) override {}
 };
 
 // A scene object whose timeline's state the test sets by hand, with its render object in a

@@ -2,6 +2,7 @@
 // family) and one line here, and records the command in docs/resources.md.
 #include "tools/assetgen/AssetCommands.h"
 
+#include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
 
 namespace assetgen {
@@ -17,6 +18,14 @@ std::span<const Command> Commands() {
        "picture 89: tileable water bump, the slopes of a rippled surface around 128 in red and "
        "green, 256 x 256",
        &WaterBump89},
+      {"star4012-0", "resources/library/pictures/star4012_0.png",
+       "pack 4012, frame 0: a twinkling star, long rays on the axes, 64 x 64", &Star4012<0>},
+      {"star4012-1", "resources/library/pictures/star4012_1.png",
+       "pack 4012, frame 1: the axis rays shrinking, diagonal rays growing", &Star4012<1>},
+      {"star4012-2", "resources/library/pictures/star4012_2.png",
+       "pack 4012, frame 2: long rays on the diagonals", &Star4012<2>},
+      {"star4012-3", "resources/library/pictures/star4012_3.png",
+       "pack 4012, frame 3: on the way back to frame 0", &Star4012<3>},
       {"shape2022", "resources/library/pictures/shape2022.png",
        "picture 2022, \"Particle shape 1\": a soft white dot (alpha (1 - r^2)^2), 64 x 64",
        &ParticleShape1},

@@ -9,6 +9,7 @@
 #include "host/classes/SceneClasses.h"
 #include "host/render/ZQK_RenderContext.h"
 #include "scene/io/VQ_IOF_W.h"
+#include "scene/objects/VQ_ABObj_Constructor.h"
 #include "scene/paths/DX_SmartPnt.h"
 #include "scene/resources/ResourceDevice.h"
 #include "scene/resources/VQ_DocResManager.h"
@@ -33,6 +34,35 @@ VQ_ImageFileLink EmbedPicture(const std::filesystem::path& picture) {
 }
 
 }  // namespace
+
+VQ_ImageFileLink EmbeddedImageLink(const std::filesystem::path& picture) {
+  return EmbedPicture(picture);
+}
+
+VQ_HLSLEffectFile LibraryEffectLink(int id) { return VQ_HLSLEffectFile(id, kLibraryFileName); }
+
+VQ_ImageFileLink LibraryImageLink(int id) { return VQ_ImageFileLink(id, kLibraryFileName); }
+
+void SetTimelineKind(VQ_ABObj_Constructor& object, int kind) {
+  object.timing.value = kind;
+  object.timing.NotifyAll(nullptr);
+}
+
+void AddObject(VQ_SlideContainer& slide, VQ_ABObj_Constructor* object) {
+  slide.objects.push_back(object);
+}
+
+std::vector<uint8_t> BuildGeneratorsScene(const std::filesystem::path& picture) {
+  return WriteScene(Form::kCurrent, [&](VQ_SlideShow_Light& show) {
+    VQ_SlideContainer* slide = AddPictureSlide(show, u"Generators", picture);
+    slide->mode = 1;  // one slide that stays
+    AddGeneratorObjects(*slide);
+  });
+}
+
+void AddGeneratorObjects(VQ_SlideContainer&) {
+  // The concrete generators add their objects here as they land.
+}
 
 VQ_SlideContainer* AddPictureSlide(VQ_SlideShow_Light& show, const std::u16string& name,
                                    const std::filesystem::path& picture) {

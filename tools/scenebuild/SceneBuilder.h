@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "scene/resources/VQ_FileLink3.h"
+
+class VQ_ABObj_Constructor;
 class VQ_SlideShow_Light;
 class VQ_SlideContainer;
 class VQM_Camera;
@@ -47,5 +50,26 @@ std::vector<uint8_t> BuildDemoScene(const std::filesystem::path& picture,
 // back out to a wider view above it; `music` as above.
 std::vector<uint8_t> BuildSecondDemoScene(const std::filesystem::path& picture,
                                           const std::filesystem::path& music = {});
+
+// ---- helpers for scenes with generators and sprites (inside WriteScene's `build`) ----
+
+// An image link whose picture bytes are embedded through the current resource manager, named
+// after the file.
+VQ_ImageFileLink EmbeddedImageLink(const std::filesystem::path& picture);
+// A link to effect `id` of our own library.
+VQ_HLSLEffectFile LibraryEffectLink(int id);
+// An image link to picture (or picture pack) `id` of our own library.
+VQ_ImageFileLink LibraryImageLink(int id);
+// Switches the object's timeline to a kind: 0 continuous, 1 random, 2 manual, 3 following
+// another object.
+void SetTimelineKind(VQ_ABObj_Constructor& object, int kind);
+// Appends a scene object to a slide (the slide owns it until it is prepared).
+void AddObject(VQ_SlideContainer& slide, VQ_ABObj_Constructor* object);
+
+// The generators scene: one slide that stays on `picture`, with one object of every sprite
+// generator class we have, each in its own part of the picture (AddGeneratorObjects).
+std::vector<uint8_t> BuildGeneratorsScene(const std::filesystem::path& picture);
+// The generator objects of the generators scene; every concrete generator adds its object here.
+void AddGeneratorObjects(VQ_SlideContainer& slide);
 
 }  // namespace scenebuild

@@ -3,12 +3,15 @@
 //   scenebuild builtin <output> <black.png>    the built-in scene of the program's resources
 //   scenebuild demo <output.zeq> <picture> [music]    the first demo scene over a picture
 //   scenebuild demo2 <output.zeq> <picture> [music]   the second demo scene
+//   scenebuild shaders1 <output.zeq> <picture>        every shader effect in modes 0, 1, 2
+//   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/VQ_Error.h"
+#include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
 
@@ -19,7 +22,9 @@ int Usage() {
                "usage: scenebuild sample <output.zeq>\n"
                "       scenebuild builtin <output> <black.png>\n"
                "       scenebuild demo <output.zeq> <picture> [music]\n"
-               "       scenebuild demo2 <output.zeq> <picture> [music]\n");
+               "       scenebuild demo2 <output.zeq> <picture> [music]\n"
+               "       scenebuild shaders1 <output.zeq> <picture>\n"
+               "       scenebuild generators <output.zeq> <picture>\n");
   return 2;
 }
 
@@ -38,6 +43,10 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildDemoScene(argv[3], argc == 5 ? argv[4] : "");
     } else if (command == "demo2" && (argc == 4 || argc == 5)) {
       bytes = scenebuild::BuildSecondDemoScene(argv[3], argc == 5 ? argv[4] : "");
+    } else if (command == "shaders1" && argc == 4) {
+      bytes = scenebuild::BuildShaderScene(argv[3]);
+    } else if (command == "generators" && argc == 4) {
+      bytes = scenebuild::BuildGeneratorsScene(argv[3]);
     } else {
       return Usage();
     }

@@ -68,10 +68,10 @@ Picture Render(gfx::Device& device, const Options& options,
   scene.manager.reset(CurrentDocResManagerSlot());
   scene.show->SetRenderContext(context.release());
   scene.show->PrepareSlides();
-  scene.show->Update(0.0f);
+  scene.show->Update(0.0);
   if (ZQK_RenderContext* current = CurrentRenderContextSlot()) current->SetWorldZoom(1.0f, 0.0f, 0.0f);
   for (double t = kStep; t <= options.time + 1e-9; t += kStep)
-    scene.show->Update(static_cast<float>(t));
+    scene.show->Update(t);
   device.BeginScene();
   device.Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
   scene.show->Render(false);

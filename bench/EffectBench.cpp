@@ -1,0 +1,143 @@
+// Cost of the shader effects: one frame at 1920x1080 on the headless GL device of a slide with
+// one full-picture mode-1 effect of each class, against the plain slide (the difference is the
+// effect's cost; compare with gfx_bench's FullScreenQuad), and the CPU cost of a frame of
+// shaders1 (every class in modes 0, 1 and 2) on the recording device, whose trace is cleared
+// each frame.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gfx/Device.h"
+#include "gfx/gl/GlContext.h"
+#include "gfx/gl/GlDevice.h"
+#include "host/render/ZQK_RenderContext.h"
+#include "platform/resources/ResourceModule.h"
+#include "scene/resources/ResourceDevice.h"
+#include "scene/resources/VQ_DocResManager.h"
+#include "scene/slides/SceneLoader.h"
+#include "scene/slides/VQ_SlideContainer.h"
+#include "scene/slides/VQ_SlideShow_Light.h"
+#include "screenfx/OffscreenSizeHint.h"
+#include "screenfx/VQ_2D_Light.h"
+#include "screenfx/VQ_LightFX.h"
+#include "screenfx/VQ_PatternBrush.h"
+#include "screenfx/VQ_WaterFX.h"
+#include "screenfx/VQ_WavesFX.h"
+#include "tools/scenebuild/EffectScenes.h"
+
+namespace {
+
+const std::filesystem::path kPicture = "/usr/share/backgrounds/mate/nature/LadyBird.jpg";
+
+std::filesystem::path SaveScene(const std::vector<uint8_t>& bytes, const std::string& name) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("glimvane_fxbench_" + std::to_string(::getpid()) + name);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+void Frames(benchmark::State& state, gfx::Device& device, const std::filesystem::path& scene,
+            bool gl) {
+  RegisterSlideClasses();
+  platform::SetLibraryFolders({GLIMVANE_BINARY_DIR});
+  SetResourceDevice(&device);
+  SetOffscreenSizeHint({1920, 1080, 1});
+  auto context = std::make_unique<ZQK_RenderContext>();
+  context->picturePosition = 2;
+  std::unique_ptr<VQ_SlideShow_Light> show(LoadSceneFile(scene));
+  VQ_DocResManager* manager = CurrentDocResManagerSlot();
+  show->SetRenderContext(context.release());
+  show->PrepareSlides();
+  show->Update(0.0f);
+  float t = 0.0f;
+  for (auto _ : state) {
+    t += 1.0f / 60.0f;
+    show->Update(t);
+    device.BeginScene();
+    device.Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
+    show->Render(false);
+    device.EndScene();
+    device.Present();
+    if (gl) glFinish();
+    if (!gl) device.GetTrace().Clear();
+  }
+  show.reset();
+  delete manager;
+  CurrentDocResManagerSlot() = nullptr;
+  CurrentRenderContextSlot() = nullptr;
+  SetResourceDevice(nullptr);
+  SetOffscreenSizeHint({});
+}
+
+// The effect of each argument: -1 none (the plain slide), then one class each.
+VQ_FX_Constructor* MakeEffect(int64_t which) {
+  VQ_FX_Constructor* fx = nullptr;
+  switch (which) {
+    case 0: fx = new VQ_PatternBrush(); break;
+    case 1: fx = new VQ_BackgroundCopy(); break;
+    case 2: fx = new VQ_WavesFX(); break;
+    case 3: fx = new VQ_WaterFX(); break;
+    case 4: fx = new VQ_LightFX(); break;
+    case 5: {
+      auto* blend = new VQ_LightFX_II();
+      blend->effectLink = VQ_HLSLEffectFile(VQ_LightFX_II::kEffectId, kLibraryFileName);
+      blend->blendMode.value = 1;
+      fx = blend;
+      break;
+    }
+    default: return nullptr;
+  }
+  fx->mode.value = 1;
+  return fx;
+}
+
+const char* kNames[] = {"VQ_PatternBrush", "VQ_BackgroundCopy", "VQ_WavesFX",
+                        "VQ_WaterFX",      "VQ_LightFX",        "VQ_LightFX_II (screen)"};
+
+void EffectFrameHeadless1080p(benchmark::State& state) {
+  auto context = gfx::gl::GlContext::CreateHeadless();
+  if (!context) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  const int64_t which = state.range(0);
+  const auto scene = SaveScene(
+      scenebuild::BuildEffectScene(kPicture, 2560, 1600, [&] {
+        std::vector<VQ_FX_Constructor*> all;
+        if (VQ_FX_Constructor* fx = MakeEffect(which)) {
+          if (which == 0) scenebuild::SetPattern(*fx, scenebuild::CheckPicture(64, 64, 8, 0xFFFFD040u, 0x80204080u));
+          all.push_back(fx);
+        }
+        return all;
+      }, false),
+      "_fx" + std::to_string(which) + ".zeq");
+  gfx::PresentParams p;
+  p.backBufferWidth = 1920;
+  p.backBufferHeight = 1080;
+  auto device = gfx::gl::CreateDevice(context, p);
+  Frames(state, *device, scene, true);
+  std::filesystem::remove(scene);
+  state.SetLabel(which < 0 ? "plain slide" : kNames[which]);
+}
+BENCHMARK(EffectFrameHeadless1080p)->DenseRange(-1, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Shaders1FrameNull(benchmark::State& state) {
+  const auto scene = SaveScene(scenebuild::BuildShaderScene(kPicture), "_shaders1.zeq");
+  gfx::PresentParams p;
+  p.backBufferWidth = 1920;
+  p.backBufferHeight = 1080;
+  auto device = gfx::Device::CreateNull(p);
+  Frames(state, *device, scene, false);
+  std::filesystem::remove(scene);
+  state.SetLabel("23 effects");
+}
+BENCHMARK(Shaders1FrameNull)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

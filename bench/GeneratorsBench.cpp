@@ -1,0 +1,259 @@
+// Cost of the generator bases: a steady frame of 10,000 trail particles (three rules each)
+// stepped and written into a layer on the null device, with the heap allocations such a frame
+// makes; layer rebuilds while a count ramps from 1 to 16384 quads; and on the headless GL
+// context at 1920x1080 the single-layer pass with Compose, next to one full-screen textured
+// quad (the counter "ratio" is the pass's time over the quad's).
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "generators/base/VQ_ParticleGenerator.h"
+#include "generators/base/VQ_ParticlesObj.h"
+#include "base/VQ_Error.h"
+#include "gfx/Device.h"
+#include "gfx/gl/GlContext.h"
+#include "gfx/gl/GlDevice.h"
+#include "scene/registry/StartupObjects.h"
+#include "scene/resources/ResourceDevice.h"
+#include "scene/resources/VQ_DocResManager.h"
+#include "scene/slides/SceneLoader.h"
+#include "scene/slides/VQ_SlideContainer.h"
+#include "scene/slides/VQ_SlideShow_Light.h"
+#include "screenfx/OffscreenSizeHint.h"
+#include "screenfx/VQ_2D_Light.h"
+#include "host/render/ZQK_RenderContext.h"
+#include "tests/generators/SquareGenerator.h"
+#include "tools/scenebuild/SceneBuilder.h"
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+
+}  // namespace
+
+void* operator new(size_t size) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+// The replaced operator new takes its memory from malloc, so free is the matching release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+// A generator that only holds particles; its render object gets one layer.
+class TrailGenerator : public VQ_ParticleGenerator {
+ public:
+  void Render(VQ_2D_Light*, VQ_ParticlesObj*) override {}
+  void AttachRenderObject(VQ_ParticlesObj* object) override { object->SetLayerCount(1); }
+  VQ_ParticleGenerator* Clone() const override { return new TrailGenerator(*this); }
+};
+
+std::unique_ptr<gfx::Device> NullDevice() {
+  gfx::PresentParams params;
+  params.backBufferWidth = 64;
+  params.backBufferHeight = 64;
+  gfx::NullOptions options;
+  options.trace = false;
+  return gfx::Device::CreateNull(params, options);
+}
+
+// Step and write of 10,000 particles with an age limit, a fade and a motion rule.
+void TrailFrame(benchmark::State& state) {
+  auto device = NullDevice();
+  SetResourceDevice(device.get());
+  {
+    VQ_ParticlesObj object(new TrailGenerator());
+    auto& g = *object.Generator();
+    for (int i = 0; i < 10000; ++i) {
+      VQ_GenParticle p(static_cast<float>(i % 100), static_cast<float>(i / 100), 0);
+      p.AddRule(PAgeConst{1e9f});
+      p.AddRule(PFade{kGenOpacity, 0.0f, 1e9f, -1.0f});
+      p.AddRule(PKinetic{{1, 2, 0}, {0, 0.5f, 0}});
+      g.active.push_back(p);
+    }
+    auto frame = [&] {
+      StepParticleList(1.0f / 60.0f, g.active);
+      object.SetQuadCount(0, static_cast<int>(g.active.size()));
+      if (!object.LockLayer(0)) return;
+      for (size_t i = 0; i < g.active.size(); ++i)
+        object.WriteSquareParticle(0, static_cast<int>(i), g.active[i], 8, 1, 0xFFFFFFFFu);
+      object.UnlockLayer(0);
+    };
+    frame();  // grows the layer once
+    g_allocations = 0;
+    g_counting = true;
+    for (auto _ : state) frame();
+    g_counting = false;
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(g_allocations.load()) / static_cast<double>(state.iterations()));
+    // Seconds per live particle per frame (shown with an SI prefix: 20n is 20 ns).
+    state.counters["per_particle"] = benchmark::Counter(
+        10000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  }
+  SetResourceDevice(nullptr);
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(TrailFrame)->Unit(benchmark::kMicrosecond);
+
+// A count ramping 1, 2, ..., 16384: the layer rebuilds only when it doubles.
+void RampRebuilds(benchmark::State& state) {
+  auto device = NullDevice();
+  SetResourceDevice(device.get());
+  long rebuilds = 0;
+  for (auto _ : state) {
+    VQ_ParticlesObj object(new TrailGenerator());
+    int capacity = 0;
+    for (int n = 1; n <= 16384; ++n) {
+      object.SetQuadCount(0, n);
+      const int now = object.GetLayer(0).QuadCapacity();
+      if (now != capacity) ++rebuilds;
+      capacity = now;
+    }
+  }
+  state.counters["rebuilds_per_ramp"] =
+      benchmark::Counter(static_cast<double>(rebuilds) / static_cast<double>(state.iterations()));
+  SetResourceDevice(nullptr);
+}
+BENCHMARK(RampRebuilds)->Unit(benchmark::kMillisecond);
+
+// ---- GL ----
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// One full-screen textured quad, drawn and finished: the unit the pass is measured in.
+double FullScreenQuadSeconds(gfx::Device& device, int frames) {
+  gfx::Ptr<gfx::Texture> texture =
+      device.CreateTexture(2048, 2048, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
+  gfx::LockedRect locked;
+  texture->LockRect(0, &locked, nullptr, 0);
+  std::memset(locked.bits, 0x80, static_cast<size_t>(locked.pitch) * 2048);
+  texture->UnlockRect(0);
+  device.SetRenderState(gfx::RenderState::Lighting, 0);
+  device.SetRenderState(gfx::RenderState::ZEnable, 0);
+  device.SetTexture(0, texture.Get());
+  device.SetFVF(0x144);
+  struct Vertex {
+    float x, y, z, rhw;
+    uint32_t color;
+    float u, v;
+  };
+  const float w = 1920, h = 1080, u = 1920 / 2048.f, v = 1080 / 2048.f;
+  const Vertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {w, 0, 0, 1, 0xFFFFFFFF, u, 0},
+                          {0, h, 0, 1, 0xFFFFFFFF, 0, v}, {w, h, 0, 1, 0xFFFFFFFF, u, v}};
+  glFinish();
+  const auto start = Clock::now();
+  for (int i = 0; i < frames; ++i) {
+    device.DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof quad[0]);
+    glFinish();
+  }
+  device.SetTexture(0, nullptr);
+  return Seconds(start) / frames;
+}
+
+// The single-layer pass (a mask of `count` squares) and Compose in normal mode, through our
+// library's effect, at 1920 x 1080.
+void SingleLayerPassGl(benchmark::State& state) {
+  auto context = gfx::gl::GlContext::CreateHeadless();
+  if (!context) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  gfx::PresentParams params;
+  params.backBufferWidth = 1920;
+  params.backBufferHeight = 1080;
+  std::unique_ptr<gfx::Device> device = gfx::gl::CreateDevice(context, params);
+  test::SquareGenerator::Register();
+  const auto count = static_cast<int>(state.range(0));
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
+        VQ_SlideContainer* slide = scenebuild::AddPictureSlide(
+            show, u"Slide 0", std::string(GLIMVANE_SOURCE_DIR) + "/resources/scenes/black.png");
+        slide->mode = 1;
+        auto* g = new test::SquareGenerator();
+        g->centre.value = {960, 540, 0};
+        g->count = count;
+        g->half = 6;
+        g->primary.alpha.SetValue(50, nullptr);
+        g->images.push_back(
+            scenebuild::EmbeddedImageLink(std::string(GLIMVANE_SOURCE_DIR) + "/resources/scenes/black.png"));
+        g->effectLink = scenebuild::LibraryEffectLink(4011);
+        scenebuild::AddObject(*slide, g);
+      });
+  } catch (const VQ_Error& e) {
+    state.SkipWithError(e.Describe().c_str());
+    return;
+  }
+  SetResourceDevice(device.get());
+  SetOffscreenSizeHint({1920, 1080, 1});
+  {
+    std::unique_ptr<VQ_SlideShow_Light> show;
+    try {
+      // A scene file's head holds narrow strings, which only a file reading reads.
+      const auto path = std::filesystem::temp_directory_path() /
+                        ("glimvane_generators_bench_" + std::to_string(::getpid()) + ".zeq");
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+      show.reset(LoadSceneFile(path));
+      std::filesystem::remove(path);
+    } catch (const VQ_Error& e) {
+      SetResourceDevice(nullptr);
+      state.SkipWithError(e.Describe().c_str());
+      return;
+    }
+    std::unique_ptr<VQ_DocResManager> manager(CurrentDocResManagerSlot());
+    show->SetRenderContext(new ZQK_RenderContext());
+    show->PrepareSlides();
+    show->Update(0.0f);
+    device->BeginScene();
+    show->Render(false);  // the views the pass draws with
+    device->EndScene();
+    VQ_SlideContainer& slide = *show->slides.front();
+    ZQK_RenderObj& object = *slide.runObjects.front();
+    VQ_2D_Light* light = slide.content.Get();
+    const double quad = FullScreenQuadSeconds(*device, 50);
+    double total = 0;
+    for (auto _ : state) {
+      const auto start = Clock::now();
+      device->BeginScene();
+      object.Draw(light);
+      device->EndScene();
+      glFinish();
+      const double took = Seconds(start);
+      total += took;
+      state.SetIterationTime(took);
+    }
+    state.counters["ratio"] = total / static_cast<double>(state.iterations()) / quad;
+    show.reset();
+    manager.reset();
+    CurrentDocResManagerSlot() = nullptr;
+  }
+  SetResourceDevice(nullptr);
+}
+// Argument: squares in the mask.
+BENCHMARK(SingleLayerPassGl)->Arg(1)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

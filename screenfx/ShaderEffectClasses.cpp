@@ -1,0 +1,20 @@
+// Registration of the shader-effect scene classes (called by RegisterScreenfxClasses).
+#include "screenfx/ShaderEffectClasses.h"
+
+#include "scene/registry/Registries.h"
+#include "screenfx/VQ_LightFX.h"
+#include "screenfx/VQ_PatternBrush.h"
+#include "screenfx/VQ_WaterFX.h"
+#include "screenfx/VQ_WavesFX.h"
+
+void RegisterShaderEffectClasses() {
+  auto& registry = SceneObjectRegistry();
+  RegisterClass<VQ_PatternBrush>(registry, u"VQ_PatternBrush");
+  RegisterClass<VQ_PatternBrushC>(registry, u"VQ_PatternBrushC");
+  RegisterClass<VQ_BackgroundCopy>(registry, u"VQ_BackgroundCopy");
+  RegisterClass<VQ_WavesFX>(registry, u"VQ_WavesFX");
+  RegisterClass<VQ_WaterFX>(registry, u"VQ_WaterFX");
+  RegisterClass<VQ_LightFX>(registry, u"VQ_LightFX");
+  RegisterClass<VQ_LightFX_II>(registry, u"VQ_LightFX_II");
+  // VQ_UnderwaterFX is read only inside the underwater light's record.
+}

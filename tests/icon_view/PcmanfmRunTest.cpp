@@ -1,0 +1,142 @@
+// The program beside Debian's pcmanfm: pcmanfm draws the desktop on a prepared profile, a
+// normal instance of the first monitor goes above it in the icon-view mode and shows the same
+// icons at pcmanfm's places; a move of ours reaches pcmanfm, which shows it at its next start.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "XServer.h"
+
+// Xlib's macros last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using testing_x11::Process;
+using testing_x11::WaitFor;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path) << text;
+}
+
+class BesidePcmanfm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.Ok());
+    ASSERT_TRUE(server_.StartWindowManager());
+    display_ = XOpenDisplay(server_.Display().c_str());
+    ASSERT_NE(display_, nullptr);
+    const std::string home = home_.Path();
+    WriteAll(home + "/Desktop/a", "hello\n");
+    WriteAll(home + "/Desktop/b", "hello\n");
+    WriteAll(home + "/config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
+    // A profile with its own settings group: without one pcmanfm writes a fresh file at its
+    // first start and forgets the places.
+    WriteAll(items_, "[*]\nwallpaper_mode=color\ndesktop_bg=#000000\ndesktop_fg=#ffffff\n"
+                     "desktop_shadow=#000000\n\n[a]\nx=20\ny=30\n\n[b]\nx=20\ny=120\n");
+    // A playlist entry that is no scene: the black built-in scene stays.
+    WriteAll(home + "/config/Tessavo/Glimvane.ini",
+             "[Monitor0]\nMute=1\nPlayList\\File000=" + home + "/none.zeq\n");
+    env_ = server_.Env({{"HOME", home},
+                        {"XDG_CONFIG_HOME", home + "/config"},
+                        {"XDG_DATA_HOME", home + "/data"},
+                        {"XDG_CACHE_HOME", home + "/cache"},
+                        {"XDG_STATE_HOME", home + "/state"},
+                        {"XDG_RUNTIME_DIR", home},
+                        {"SDL_AUDIODRIVER", "dummy"},
+                        {"LSAN_OPTIONS", "suppressions=" GLIMVANE_SOURCE_DIR
+                                         "/tests/lsan.supp:print_suppressions=0"}});
+  }
+  void TearDown() override {
+    glimvane_ = Process();
+    pcmanfm_ = Process();
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+
+  void StartPcmanfm() {
+    pcmanfm_ = Process({"pcmanfm", "--desktop", "--profile", "test"}, env_);
+    ASSERT_TRUE(WaitFor([&] { return IconColumn(54) >= 0; }, 20s)) << pcmanfm_.ErrorOutput();
+  }
+
+  // The leftmost lit pixel in the band of rows around `y` on the screen's left part, or -1.
+  int IconColumn(int y) {
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, y - 10, 400, 20,
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return -1;
+    int found = -1;
+    for (int x = 0; x < 400 && found < 0; ++x) {
+      for (int row = 0; row < 20; ++row) {
+        if ((XGetPixel(image, x, row) & 0xFFFFFF) > 0x202020) {
+          found = x;
+          break;
+        }
+      }
+    }
+    XDestroyImage(image);
+    return found;
+  }
+
+  testing_x11::XServer server_;
+  testing_x11::TempDir home_;
+  std::string items_ = home_.Path() + "/config/pcmanfm/test/desktop-items-0.conf";
+  std::string store_ = home_.Path() + "/state/glimvane/desktop-icons.json";
+  std::map<std::string, std::string> env_;
+  Display* display_ = nullptr;
+  Process pcmanfm_;
+  Process glimvane_;
+};
+
+TEST_F(BesidePcmanfm, OurIconsSitAtItsPlacesAndAMoveReachesItsNextStart) {
+  if (std::system("command -v pcmanfm >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pcmanfm";
+  StartPcmanfm();
+  const int before = IconColumn(54);  // a's icon, drawn by pcmanfm
+  ASSERT_GE(before, 0);
+
+  glimvane_ = Process({GLIMVANE_BINARY_DIR "/app/glimvane", "-m", "0"}, env_);
+  // Ours: a and b where pcmanfm keeps them, drawn over the black scene that covers pcmanfm's.
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string text = ReadAll(store_);
+    return text.find("\"a\": {\n            \"x\": 20,\n            \"y\": 30") != std::string::npos &&
+           text.find("\"b\": {\n            \"x\": 20,\n            \"y\": 120") != std::string::npos;
+  }, 30s)) << ReadAll(store_) << glimvane_.ErrorOutput();
+  ASSERT_TRUE(WaitFor([&] { return std::abs(IconColumn(54) - before) <= 2; }, 20s))
+      << IconColumn(54) << " vs " << before;
+
+  // Drag a by 100 pixels.
+  const std::string x = std::to_string(20 + 58), y = std::to_string(30 + 24);
+  ASSERT_EQ(server_.Run({"xdotool", "mousemove", x, y, "mousedown", "1"}), 0);
+  for (int step = 1; step <= 5; ++step) {
+    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(server_.Run({"xdotool", "mousemove", std::to_string(78 + 20 * step), y}), 0);
+  }
+  std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(server_.Run({"xdotool", "mouseup", "1"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return ReadAll(items_).find("[a]\nx=120\ny=30\n") != std::string::npos; },
+                      15s))
+      << ReadAll(items_);
+  EXPECT_TRUE(WaitFor([&] { return std::abs(IconColumn(54) - (before + 100)) <= 2; }, 10s));
+
+  // pcmanfm shows the move at its next start.
+  glimvane_.Stop();
+  pcmanfm_.Stop(std::chrono::milliseconds(3000));
+  StartPcmanfm();
+  EXPECT_TRUE(WaitFor([&] { return std::abs(IconColumn(54) - (before + 100)) <= 2; }, 20s))
+      << IconColumn(54) << " vs " << before + 100;
+}
+
+}  // namespace
