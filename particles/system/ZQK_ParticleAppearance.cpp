@@ -19,7 +19,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr float kMaxClockStep = 0.2f;
 // The texture frames see times below this; their origin moves on past it.
 constexpr double kFrameRebase = 4096.0;
 
@@ -54,21 +53,6 @@ void WriteOscillation(VQ_Archive& ar, const ZQK_OscilationPrm& o) {
   ar->Write(static_cast<uint32_t>(o.amplitude.value));
   ar->Write(static_cast<uint32_t>(o.frequency.value));
   ar->Write(static_cast<int32_t>(o.mode.value));
-}
-
-// The clock rule with a double clock: time going back moves the last time, a step is at most
-// 0.2 s before the speed factor.
-double StepClock(MediaSpeedParam& clock, double now, double& last, double& total) {
-  if (now < last) last = now;
-  double step = now - last;
-  last = now;
-  if (step > kMaxClockStep) step = kMaxClockStep;
-  step *= clock.result;
-  total += step;
-  clock.step = static_cast<float>(step);
-  clock.total = static_cast<float>(total);
-  clock.last = static_cast<float>(last);
-  return step;
 }
 
 void AddOscillation(const ZQK_OscilationPrm& o, int index, ZQK_Particle& p, bool scale) {
@@ -169,10 +153,6 @@ ZQK_ParticleAppearance::ZQK_ParticleAppearance(const ZQK_ParticleAppearance& o)
       airResistance(o.airResistance),
       waveAlong(o.waveAlong),
       waveAcross(o.waveAcross),
-      textureLast_(o.textureLast_),
-      textureTime_(o.textureTime_),
-      spinLast_(o.spinLast_),
-      spinTime_(o.spinTime_),
       frameOrigin_(o.frameOrigin_) {
   glowSurface.reduction.value = o.glowSurface.reduction.value;
 }
@@ -209,14 +189,14 @@ void ZQK_ParticleAppearance::LoadEffects(int fallbackId) {
 }
 
 void ZQK_ParticleAppearance::Tick(double time) {
-  StepClock(textureClock, time, textureLast_, textureTime_);
-  StepClock(spinClock, time, spinLast_, spinTime_);
-  if (textureTime_ - frameOrigin_ > kFrameRebase) {
-    const double shift = std::floor(textureTime_ - frameOrigin_);
+  textureClock.AdvanceClock(time);
+  spinClock.AdvanceClock(time);
+  if (textureClock.total - frameOrigin_ > kFrameRebase) {
+    const double shift = std::floor(textureClock.total - frameOrigin_);
     frameOrigin_ += shift;
     for (VQ_TextureFrames& t : textures) t.lastChange -= static_cast<float>(shift);
   }
-  const auto frameTime = static_cast<float>(textureTime_ - frameOrigin_);
+  const auto frameTime = static_cast<float>(textureClock.total - frameOrigin_);
   for (VQ_TextureFrames& t : textures) {
     if (reverseAnimation.value != 0) {
       t.StepBackward(frameTime);
@@ -252,7 +232,7 @@ void ZQK_ParticleAppearance::PickCell(ZQK_Particle& p) const {
 }
 
 float ZQK_ParticleAppearance::SpinAngle(float spin) const {
-  return static_cast<float>(std::fmod(static_cast<double>(spin) * spinTime_, kTwoPi));
+  return static_cast<float>(std::fmod(static_cast<double>(spin) * spinClock.total, kTwoPi));
 }
 
 // ---- births ----

@@ -138,9 +138,7 @@ class ZQK_ParticleAppearance {
   void ScaleDefaults();
   float Envelope(const ZQK_TaperParams& env, float v, const ZQK_Particle& p) const;
 
-  // Clock totals in double, so spin and texture frames step as well after weeks as at start;
-  // the texture frames see the time since `frameOrigin_`, moved on now and then.
-  double textureLast_ = 0.0, textureTime_ = 0.0;
-  double spinLast_ = 0.0, spinTime_ = 0.0;
+  // The texture frames see the texture clock's time since this origin, moved on now and then,
+  // so their float times stay small after weeks.
   double frameOrigin_ = 0.0;
 };

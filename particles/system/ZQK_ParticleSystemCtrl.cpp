@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr float kMaxClockStep = 0.2f;
 constexpr const char16_t* kShapeNames[] = {u"Particle shape 1", u"Particle shape 2",
                                            u"Particle shape 3", u"Sphere",
                                            u"Bubble",           u"Rain dreop"};
@@ -53,13 +52,7 @@ ZQK_ParticleSystemCtrl::ZQK_ParticleSystemCtrl(const ZQK_ParticleSystemCtrl& oth
       speed(other.speed),
       particles(other.particles),
       mech(other.mech),
-      controls(other.controls.owner, other.controls.deleteOwner),
-      clockLast_(other.clockLast_),
-      clockTotal_(other.clockTotal_) {
-  speed.step = other.speed.step;
-  speed.total = other.speed.total;
-  speed.last = other.speed.last;
-}
+      controls(other.controls.owner, other.controls.deleteOwner) {}
 
 ZQK_ParticleSystemCtrl::~ZQK_ParticleSystemCtrl() {
   controls.Clear();
@@ -96,15 +89,7 @@ void ZQK_ParticleSystemCtrl::OnTexturesChanged(ZQK_ParticleSystemCtrl* self) {
 }
 
 void ZQK_ParticleSystemCtrl::Update(double time) {
-  if (time < clockLast_) clockLast_ = time;
-  double step = time - clockLast_;
-  clockLast_ = time;
-  if (step > kMaxClockStep) step = kMaxClockStep;
-  step *= speed.result;
-  clockTotal_ += step;
-  speed.step = static_cast<float>(step);
-  speed.total = static_cast<float>(clockTotal_);
-  speed.last = static_cast<float>(clockLast_);
+  speed.AdvanceClock(time);
   appearance.Tick(time);
   Simulate(speed.step);
   if (mech != nullptr) appearance.WriteVertices(particles, *mech, appearance.size.value, 0);

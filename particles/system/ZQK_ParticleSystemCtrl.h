@@ -96,9 +96,8 @@ class ZQK_ParticleSystemCtrl : public VQ_ABObj_Constructor {
   // The body of the "ZQK_ParticleSystemCtrl" record at `version`, its base record included.
   bool Read(VQ_Archive& ar, int32_t version);
 
-  // The system clock's step of the last Update, and its total (seconds).
+  // The system clock's step of the last Update (seconds).
   float Step() const { return speed.step; }
-  double ClockTotal() const { return clockTotal_; }
 
   ZQK_PoolRef pool;  // first, so it goes last
   ZQK_ParticleAppearance appearance;
@@ -107,9 +106,6 @@ class ZQK_ParticleSystemCtrl : public VQ_ABObj_Constructor {
   ZQK_Newborns newborns;  // kept across frames
   ZQK_ParticleSystemMech* mech = nullptr;
   MediaCtrlHolder<ZQK_ParticleSystemCtrl> controls;
-
- private:
-  double clockLast_ = 0.0, clockTotal_ = 0.0;
 };
 
 // Reads the "ZQK_ParticleSystemCtrl" record head, then its body (every concrete reader's last

@@ -87,7 +87,7 @@ int ZQK_ParticleSystemMech::DrawsToLightMap() {
   return visible ? system->DrawsToLightMap() : 0;
 }
 
-void ZQK_ParticleSystemMech::Update(float localTime) { system->Update(localTime); }
+void ZQK_ParticleSystemMech::Update(double localTime) { system->Update(localTime); }
 
 void ZQK_ParticleSystemMech::SetLayerCount(int n) {
   n = std::max(n, 0);

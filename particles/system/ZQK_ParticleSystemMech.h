@@ -63,7 +63,7 @@ class ZQK_ParticleSystemMech : public VQ_ABObj {
   void Render(VQ_2D_Light* target, int* lightMapCounter) override;
   // 0 while invisible, else the system's answer.
   int DrawsToLightMap() override;
-  void Update(float localTime) override;
+  void Update(double localTime) override;
 
   // ---- layers ----
   // The layer list and the quad counts get n entries (new layers empty).

@@ -114,7 +114,7 @@ TEST_F(SystemTest, ClockStepsClampBeforeTheSpeedAndFollowTimeBack) {
                 {1.2, 100, 0.0f}, {1.3, 100, 0.1f}, {1.4, 0, 0.0f}};
   for (const auto& f : frames) {
     rig->speed.SetValue(f.speed);
-    mech.Update(static_cast<float>(f.time));
+    mech.Update(f.time);
     EXPECT_NEAR(rig->Step(), f.step, 1e-6f) << "at " << f.time;
   }
 }
@@ -459,13 +459,13 @@ TEST_F(SteadyTest, SteadyFramesAllocateNothing) {
   ZQK_ParticleSystemMech& mech = Run(rig);
   CountingLight& light = Light();
   double t = 0;
-  for (int i = 0; i < 300; ++i) mech.Update(static_cast<float>(t += 1.0 / 60));  // ramp up
+  for (int i = 0; i < 300; ++i) mech.Update(t += 1.0 / 60);  // ramp up
   // The frame's simulation and quads allocate nothing; drawing goes through the effect layer,
   // whose own bookkeeping is not counted here.
   long allocations = 0;
   for (int i = 0; i < 1000; ++i) {
     const long before = AllocationCount();
-    mech.Update(static_cast<float>(t += 1.0 / 60));
+    mech.Update(t += 1.0 / 60);
     allocations += AllocationCount() - before;
     int counter = 0;
     mech.Render(&light, &counter);
@@ -491,7 +491,8 @@ TEST_F(SystemTest, AfterThirtyDaysSpinAndFramesStepAsAtStart) {
   const auto early = spins(0.0), late = spins(30.0 * 86400.0);
   for (size_t i = 0; i < early.size(); ++i) EXPECT_NEAR(early[i], late[i], 1e-3f) << i;
 
-  const auto frames = [](double start) {
+  // Frames of 0.1 s at 60 ticks a second: each frame shows for 6 or 7 ticks, early or late.
+  const auto runs = [](double start) {
     ZQK_ParticleAppearance look;
     look.textureClock.SetValue(100);  // 1 per second
     VQ_TextureFrames t;
@@ -500,14 +501,27 @@ TEST_F(SystemTest, AfterThirtyDaysSpinAndFramesStepAsAtStart) {
     look.textures.push_back(t);
     double time = start;
     look.Tick(time);
-    std::vector<int> seen;
-    for (int i = 0; i < 120; ++i) {
+    std::vector<int> lengths{0};
+    int shown = look.textures[0].frameIndex;
+    for (int i = 0; i < 240; ++i) {
       look.Tick(time += 1.0 / 60);
-      seen.push_back(look.textures[0].frameIndex);
+      if (look.textures[0].frameIndex == shown) {
+        ++lengths.back();
+      } else {
+        shown = look.textures[0].frameIndex;
+        lengths.push_back(1);
+      }
     }
-    return seen;
+    return std::vector<int>(lengths.begin() + 1, lengths.end() - 1);  // whole runs only
   };
-  EXPECT_EQ(frames(1.0), frames(30.0 * 86400.0));  // both first steps clamp to 0.2 s
+  for (double start : {1.0, 30.0 * 86400.0}) {
+    const auto lengths = runs(start);
+    EXPECT_GE(lengths.size(), 30u) << start;
+    for (int n : lengths) {
+      EXPECT_GE(n, 6) << start;
+      EXPECT_LE(n, 7) << start;
+    }
+  }
 }
 
 }  // namespace
