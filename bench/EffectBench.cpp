@@ -1,8 +1,8 @@
 // Cost of the shader effects: one frame at 1920x1080 on the headless GL device of a slide with
 // one full-picture mode-1 effect of each class, against the plain slide (the difference is the
 // effect's cost; compare with gfx_bench's FullScreenQuad), and the CPU cost of a frame of
-// shaders1 (every class in modes 0, 1 and 2) on the recording device, whose trace is cleared
-// each frame.
+// shaders1 (every class in modes 0, 1 and 2, the light blends in five blends) on the recording
+// device, whose trace is cleared each frame.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
@@ -43,12 +43,13 @@ std::filesystem::path SaveScene(const std::vector<uint8_t>& bytes, const std::st
   return path;
 }
 
+// Frames of the scene at 1920x1080 (the light map at lightMapWidth x lightMapHeight).
 void Frames(benchmark::State& state, gfx::Device& device, const std::filesystem::path& scene,
-            bool gl) {
+            bool gl, int lightMapWidth = 1920, int lightMapHeight = 1080) {
   RegisterSlideClasses();
   platform::SetLibraryFolders({GLIMVANE_BINARY_DIR});
   SetResourceDevice(&device);
-  SetOffscreenSizeHint({1920, 1080, 1});
+  SetOffscreenSizeHint({lightMapWidth, lightMapHeight, 1});
   auto context = std::make_unique<ZQK_RenderContext>();
   context->picturePosition = 2;
   std::unique_ptr<VQ_SlideShow_Light> show(LoadSceneFile(scene));
@@ -128,16 +129,21 @@ void EffectFrameHeadless1080p(benchmark::State& state) {
 }
 BENCHMARK(EffectFrameHeadless1080p)->DenseRange(-1, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The recording device clears and copies its surfaces on the CPU: a small light map and back
+// buffer keep that pixel work out of the figure, which is the effects' own CPU cost.
 void Shaders1FrameNull(benchmark::State& state) {
   const auto scene = SaveScene(scenebuild::BuildShaderScene(kPicture), "_shaders1.zeq");
   gfx::PresentParams p;
-  p.backBufferWidth = 1920;
-  p.backBufferHeight = 1080;
-  auto device = gfx::Device::CreateNull(p);
-  Frames(state, *device, scene, false);
+  p.backBufferWidth = 64;
+  p.backBufferHeight = 36;
+  gfx::NullOptions options;
+  options.trace = state.range(0) != 0;
+  auto device = gfx::Device::CreateNull(p, options);
+  Frames(state, *device, scene, false, 64, 36);
   std::filesystem::remove(scene);
-  state.SetLabel("23 effects");
+  state.SetLabel(options.trace ? "23 effects, traced" : "23 effects");
 }
-BENCHMARK(Shaders1FrameNull)->Unit(benchmark::kMicrosecond);
+// Argument: whether the device records its trace (the tests' setting).
+BENCHMARK(Shaders1FrameNull)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

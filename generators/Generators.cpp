@@ -5,9 +5,25 @@
 
 #include <mutex>
 
+#include "generators/VQ_AirBrush.h"
+#include "generators/VQ_FallingStars.h"
+#include "generators/VQ_Firework.h"
+#include "generators/VQ_LightningGN.h"
+#include "generators/VQ_Smoke.h"
 #include "scene/registry/Registries.h"
 
 void RegisterGeneratorsClasses() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterSceneClasses(); });
+  std::call_once(once, [] {
+    RegisterSceneClasses();
+    auto& registry = SceneObjectRegistry();
+    RegisterClass<VQ_Bling>(registry, u"VQ_Bling");
+    RegisterClass<VQ_CustomAirBrush>(registry, u"VQ_CustomAirBrush");
+    RegisterClass<VQ_TwinklingStars>(registry, u"VQ_TwinklingStars");
+    RegisterClass<VQ_Aurora>(registry, u"VQ_Aurora");
+    RegisterClass<VQ_LightningGN>(registry, u"VQ_LightningGN");
+    RegisterClass<VQ_FallingStars>(registry, u"VQ_FallingStars");
+    RegisterClass<VQ_FireworkSimple>(registry, u"VQ_FireworkSimple");
+    RegisterClass<VQ_Smoke>(registry, u"VQ_Smoke");
+  });
 }

@@ -44,11 +44,7 @@ VQ_FX_Constructor::VQ_FX_Constructor(const VQ_FX_Constructor& other)
       maskKey(other.maskKey),
       maskTexture(other.maskTexture),
       effect(other.effect),
-      grid(other.grid),
-      effectTime_(other.effectTime_) {
-  grid.columns = other.grid.columns;
-  grid.rows = other.grid.rows;
-}
+      grid(other.grid) {}
 
 VQ_FX_Constructor::~VQ_FX_Constructor() = default;
 
@@ -71,7 +67,6 @@ void VQ_FX_Constructor::UpdateGrid() {
 
 void VQ_FX_Constructor::Update(double localTime) {
   speed.AdvanceClock(localTime);
-  effectTime_ += speed.step;
 }
 
 void VQ_FX_Constructor::SetMaskTexture(const VQ_Texture& texture) {
@@ -82,7 +77,6 @@ void VQ_FX_Constructor::SetMaskTexture(const VQ_Texture& texture) {
 void VQ_FX_Constructor::Reset() {
   speed.total = 0;
   speed.last = 0;
-  effectTime_ = 0.0;
 }
 
 void VQ_FX_Constructor::CollectScreenRects(std::vector<VQ_ScreenRect>& rects) {
@@ -157,7 +151,7 @@ void VQ_FX_Constructor::DrawByMode(VQ_2D_Light& light) {
 }
 
 float VQ_FX_Constructor::Waveform(int kind) const {
-  const double p = phase.result, t = effectTime_;
+  const double p = phase.result, t = speed.total;
   switch (kind) {
     case 2: {
       double a = t / static_cast<double>(kTwoPi) + p;

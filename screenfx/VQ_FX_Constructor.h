@@ -13,9 +13,9 @@
 // link; from version 2 the scale (uint32); from 3 the quad (12 floats) and an extra int32;
 // from 4 the phase (uint32); then the "VQ_ABObj_Constructor" record.
 //
-// The effect clock: t (EffectTime) is a double total of the speed clock's steps, so an effect
-// that runs for weeks moves as it did at the start; the values bound from it are reduced by
-// their period first.
+// The effect clock: t (EffectTime) is the speed clock's double total, so an effect that runs
+// for weeks moves as it did at the start; the values bound from it are reduced by their period
+// first.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +40,7 @@ class VQ_FX_Constructor : public VQ_ABObj_Constructor {
   static constexpr float kTwoPi = 6.2831855f;
 
   VQ_FX_Constructor();
-  // Copies every member (the clock words and the effect time included), shares the mask
+  // Copies every member (the clock words included), shares the mask
   // texture, the effect and the grid's buffers.
   VQ_FX_Constructor(const VQ_FX_Constructor& other);
   ~VQ_FX_Constructor() override;
@@ -88,8 +88,8 @@ class VQ_FX_Constructor : public VQ_ABObj_Constructor {
   bool ReadFXRecord(VQ_Archive& ar);
 
   // The effect time t in seconds of effect time (the speed factor applied).
-  double EffectTime() const { return effectTime_; }
-  void SetEffectTime(double t) { effectTime_ = t; }
+  double EffectTime() const { return speed.total; }
+  void SetEffectTime(double t) { speed.total = t; }
   // The current timeline's value (1 without a timeline).
   float TimelineValue() const;
   // The effect drawn with, or null.
@@ -114,9 +114,6 @@ class VQ_FX_Constructor : public VQ_ABObj_Constructor {
   static void LightSize(const VQ_2D_Light& light, float& width, float& height);
   static float Aspect(const VQ_2D_Light& light);
   void SetTechniqueByMode();
-
- private:
-  double effectTime_ = 0.0;
 };
 
 // Writes the "VQ_FX_Constructor" record (head, fields, base record); the mask texture goes to

@@ -62,7 +62,11 @@ void QuadFromAxes(VQ_GenQuad& out, base::Vec3 centre, base::Vec3 u, base::Vec3 v
 
 void QuadAlongSegment(VQ_GenQuad& out, base::Vec3 start, base::Vec3 d, float length,
                       float startWidth, float endWidth) {
-  if (!(length != 0.0f)) return;
+  // A segment without length (or a NaN one) collapses onto its start instead of dividing by 0.
+  if (!(length != 0.0f)) {
+    SetCorners(out, {start, start, start, start}, false);
+    return;
+  }
   const base::Vec3 n = d * (1.0f / length);
   const base::Vec3 p{-n.y * 0.5f, n.x * 0.5f, 0.0f};
   SetCorners(out,

@@ -35,7 +35,8 @@ void QuadFromCorner(VQ_GenQuad& out, float x, float y, float z, float width, flo
 // Q3 = c + u k - v k.
 void QuadFromAxes(VQ_GenQuad& out, base::Vec3 centre, base::Vec3 u, base::Vec3 v, float scale);
 // A segment from `start` along d (of the given length) widening from start width to end width;
-// the texture coordinates stay as the caller set them. A zero length leaves the quad alone.
+// the texture coordinates stay as the caller set them. A zero length puts all four corners at
+// the start.
 void QuadAlongSegment(VQ_GenQuad& out, base::Vec3 start, base::Vec3 d, float length,
                       float startWidth, float endWidth);
 // Q0 = corner 1, Q1 = corner 0, Q2 = corner 3, Q3 = corner 2.

@@ -98,6 +98,10 @@ void VQ_ParticleOriginGenerator::Update(double time, VQ_ParticlesObj*) {
   emitterSpeed.AdvanceClock(time);
   const float step = static_cast<float>(emitterSpeed.step);
   StepOriginParticles(step);
+  EmitOriginParticles(step);
+}
+
+void VQ_ParticleOriginGenerator::EmitOriginParticles(float step) {
   backlog += step;
   const ZQK_Timing* timeline = timing.Current();
   const double v = timeline != nullptr ? static_cast<double>(timeline->GetValue()) : 0.0;

@@ -74,6 +74,8 @@ class VQ_ParticleOriginGenerator : public VQ_StaticGenerator {
   virtual VQ_OriginParticle NewParticle();
   // Each particle: life left -= step, every callback in order, removed when life left < 0.
   void StepOriginParticles(float step);
+  // The emission part of Update for a step of `step` emitter seconds (a pre-warm runs it alone).
+  void EmitOriginParticles(float step);
 
   UINTSclaleTo<float> lifetime;  // value x 0.04 seconds
   MediaParamT<unsigned int> rate;

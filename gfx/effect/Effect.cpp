@@ -86,7 +86,7 @@ Result Effect::SetTechnique(const std::string& technique) {
   for (size_t i = 0; i < file_.techniques.size(); ++i) {
     if (file_.techniques[i].name == technique) {
       technique_ = i;
-      device_->TraceNote("Effect " + name_ + " SetTechnique(" + technique + ")");
+      if (device_->Tracing()) device_->TraceNote("Effect " + name_ + " SetTechnique(" + technique + ")");
       return Result::Ok;
     }
   }
@@ -205,7 +205,8 @@ Result Effect::Begin(uint32_t* passes, uint32_t flags) {
   begun_ = true;
   saving_ = (flags & kEffectDontSaveState) == 0;
   if (passes) *passes = uint32_t(file_.techniques[technique_].passes.size());
-  device_->TraceNote("Effect " + name_ + " Begin(" + file_.techniques[technique_].name + ")");
+  if (device_->Tracing())
+    device_->TraceNote("Effect " + name_ + " Begin(" + file_.techniques[technique_].name + ")");
   return Result::Ok;
 }
 
@@ -218,7 +219,8 @@ Result Effect::BeginPass(uint32_t index) {
     return Result::InvalidCall;
   }
   const EffectPass& pass = t.passes[index];
-  device_->TraceNote("Effect " + name_ + " BeginPass(" + t.name + ", " + std::to_string(index) +
+  if (device_->Tracing())
+    device_->TraceNote("Effect " + name_ + " BeginPass(" + t.name + ", " + std::to_string(index) +
                      ")");
   for (const EffectState& s : pass.states) SetState(s.kind, s.stage, s.state, s.value);
   Shader* shader = shaders_[technique_][index].Get();
@@ -291,7 +293,7 @@ Result Effect::End() {
   in_pass_ = false;
   begun_ = false;
   RestoreLocked();
-  device_->TraceNote("Effect " + name_ + " End");
+  if (device_->Tracing()) device_->TraceNote("Effect " + name_ + " End");
   return Result::Ok;
 }
 

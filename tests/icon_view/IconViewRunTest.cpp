@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <cstdlib>
 #include <filesystem>
@@ -121,9 +122,14 @@ class IconView : public ::testing::Test {
     fs::create_directories(folder_);
     display_ = XOpenDisplay(g_server->Display().c_str());
     // A process whose command line names the profile, as pcmanfm's does.
-    owner_ = testing_x11::Process({"sh", "-c", "sleep 300", "pcmanfm", "--desktop", "--profile",
+    // (A compound command, so that the shell stays: a lone one it would replace by sleep.)
+    owner_ = testing_x11::Process({"sh", "-c", "sleep 300; :", "pcmanfm", "--desktop", "--profile",
                                    profile_},
                                   {});
+    ASSERT_TRUE(testing_x11::WaitFor([&] {  // until the child has become that program
+      return ReadAll("/proc/" + std::to_string(owner_.Pid()) + "/cmdline").find(profile_) !=
+             std::string::npos;
+    }));
     fake_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1920, 1080, 0, 0, 0);
     char name[] = "pcmanfm", klass[] = "Pcmanfm";
     XClassHint hint{name, klass};
@@ -455,6 +461,79 @@ TEST_F(IconView, HiddenWhileTheOtherProgramsWindowIsUnmappedAndBackWhenMapped) {
   ASSERT_TRUE(Pump([&] { return !host_.LastIsAllKey(); }));
   EXPECT_EQ(InputRectangles(), 1);
   EXPECT_TRUE(view_.ShownPosition("c").has_value());
+}
+
+TEST_F(IconView, EnterOpensAndDeleteTrashesTheSelection) {
+  Touch("a");
+  Touch("b");
+  Touch("c");
+  Attach();
+  fs::remove(g_opened);
+  Click(Centre("a"));
+  Click(Centre("b"), InputEvent::kControl);
+  Key(XKB_KEY_Return);
+  ASSERT_TRUE(testing_x11::WaitFor([&] {
+    const std::string opened = ReadAll(g_opened);
+    return opened.find(folder_ + "/a\n") != std::string::npos &&
+           opened.find(folder_ + "/b\n") != std::string::npos;
+  })) << ReadAll(g_opened) << host_.logs;
+  EXPECT_EQ(ReadAll(g_opened).find(folder_ + "/c"), std::string::npos);
+  Key(XKB_KEY_Delete);
+  ASSERT_TRUE(Pump([&] { return !fs::exists(folder_ + "/a") && !fs::exists(folder_ + "/b"); }));
+  EXPECT_TRUE(fs::exists(folder_ + "/c"));
+  EXPECT_TRUE(fs::exists(g_home + "/data/Trash/files/b"));
+}
+
+TEST_F(IconView, NewFolderGoesWhereTheMenuOpenedAndIsRenamedAtOnce) {
+  Touch("a");
+  Attach();
+  const QPoint at(600, 400);
+  Mouse(InputEvent::Kind::kButtonPress, at, 3);
+  Mouse(InputEvent::Kind::kButtonRelease, at, 3, InputEvent::kButton3);
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(Pump([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+  QAction* create = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text() == "New Folder") create = action;
+  }
+  ASSERT_NE(create, nullptr);
+  create->trigger();
+  menu->close();
+  ASSERT_TRUE(Pump([&] { return view_.ShownPosition("New Folder") == Point{600, 400}; }));
+  EXPECT_TRUE(fs::is_directory(folder_ + "/New Folder"));
+  ASSERT_TRUE(Pump([&] { return qobject_cast<QLineEdit*>(view_.View()->focusWidget()) != nullptr; }));
+  Key(XKB_KEY_a, "", InputEvent::kControl);
+  Type("Work");
+  Key(XKB_KEY_Return);
+  ASSERT_TRUE(Pump([&] { return fs::is_directory(folder_ + "/Work"); }));
+  EXPECT_EQ(view_.StoredPosition("Work"), (Point{600, 400}));
+}
+
+TEST_F(IconView, CtrlWheelZoomsAndTheIconsKeepTheirPlaces) {
+  WriteAll(items_, kItems);
+  Touch("a");
+  Attach();
+  ASSERT_EQ(view_.IconSize(), 48);
+  auto wheel = [&](uint32_t button) {
+    Mouse(InputEvent::Kind::kButtonPress, QPoint(700, 500), button, InputEvent::kControl);
+    Mouse(InputEvent::Kind::kButtonRelease, QPoint(700, 500), button, InputEvent::kControl);
+  };
+  wheel(4);
+  EXPECT_EQ(view_.IconSize(), 64);
+  wheel(5);
+  wheel(5);
+  EXPECT_EQ(view_.IconSize(), 32);
+  ASSERT_TRUE(Pump([&] { return view_.ShownPosition("a") == Point{20, 30}; }));
+  Mouse(InputEvent::Kind::kButtonPress, QPoint(700, 500), 4);  // without Ctrl: nothing
+  EXPECT_EQ(view_.IconSize(), 32);
+}
+
+TEST_F(IconView, PlacesAnotherInstanceStoresShowAtOnce) {
+  Touch("a");
+  Attach();
+  desktop::IconPositionStore other(store_);
+  ASSERT_TRUE(other.Update({{"a", {500, 300}}}));
+  ASSERT_TRUE(Pump([&] { return view_.ShownPosition("a") == Point{500, 300}; }));
 }
 
 TEST(HostWindowInput, ClicksReachTheRootUnlessTheWindowIsInteractive) {

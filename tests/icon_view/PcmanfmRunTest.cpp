@@ -12,8 +12,10 @@
 #include "XServer.h"
 
 // Xlib's macros last.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 namespace {
 
@@ -91,6 +93,39 @@ class BesidePcmanfm : public ::testing::Test {
     return found;
   }
 
+  // Our host window lies above pcmanfm's desktop window and takes input.
+  bool OursAboveAndInteractive() {
+    const Window ours = XGetSelectionOwner(
+        display_, XInternAtom(display_, "_GLIMVANE_HOST_QuorManager_0", False));
+    if (ours == 0) return false;
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(display_, ours, ShapeInput, &count, &ordering);
+    if (rects != nullptr) XFree(rects);
+    if (count == 0) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display_, DefaultRootWindow(display_),
+                       XInternAtom(display_, "_NET_CLIENT_LIST_STACKING", False), 0, 1024, False,
+                       XA_WINDOW, &type, &format, &n, &after, &data);
+    int ourPlace = -1, theirPlace = -1;
+    for (unsigned long i = 0; data != nullptr && i < n; ++i) {
+      const Window w = reinterpret_cast<unsigned long*>(data)[i];
+      XClassHint hint{};
+      if (w == ours) ourPlace = static_cast<int>(i);
+      if (XGetClassHint(display_, w, &hint) != 0) {
+        if (hint.res_name != nullptr && std::string(hint.res_name) == "pcmanfm") {
+          theirPlace = static_cast<int>(i);
+        }
+        if (hint.res_name != nullptr) XFree(hint.res_name);
+        if (hint.res_class != nullptr) XFree(hint.res_class);
+      }
+    }
+    if (data != nullptr) XFree(data);
+    return ourPlace > theirPlace && theirPlace >= 0;
+  }
+
   testing_x11::XServer server_;
   testing_x11::TempDir home_;
   std::string items_ = home_.Path() + "/config/pcmanfm/test/desktop-items-0.conf";
@@ -116,6 +151,8 @@ TEST_F(BesidePcmanfm, OurIconsSitAtItsPlacesAndAMoveReachesItsNextStart) {
   }, 30s)) << ReadAll(store_) << glimvane_.ErrorOutput();
   ASSERT_TRUE(WaitFor([&] { return std::abs(IconColumn(54) - before) <= 2; }, 20s))
       << IconColumn(54) << " vs " << before;
+
+  ASSERT_TRUE(WaitFor([&] { return OursAboveAndInteractive(); }, 20s));
 
   // Drag a by 100 pixels.
   const std::string x = std::to_string(20 + 58), y = std::to_string(30 + 24);

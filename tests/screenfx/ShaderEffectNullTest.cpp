@@ -391,6 +391,46 @@ TEST_F(ShaderEffects, ExtremeRecordsBindFiniteValues) {
   }
 }
 
+// ---- the base's own operations ----
+
+TEST_F(ShaderEffects, GridResetRectsAndNewIds) {
+  VQ_GridMesh grid;
+  grid.SetGrid(1, 1);
+  ASSERT_EQ(grid.vertices.vertexCount, 4);
+  EXPECT_EQ(grid.indexedPrimitiveCount, 2);
+  EXPECT_EQ(grid.primitiveCount, 0);
+  const DX_V::PT c[4] = {{0, 0, 0, 0, 0}, {0, 9, 0, 0, 1}, {16, 0, 0, 1, 0}, {16, 9, 1, 1, 1}};
+  grid.FillFromCorners(c[0], c[1], c[2], c[3]);
+  const DX_V::PT* v = grid.vertices.Lock();
+  ASSERT_NE(v, nullptr);
+  for (int i = 0; i < 4; ++i) {  // a 1 x 1 grid holds the corners in order
+    EXPECT_EQ(v[i].x, c[i].x) << i;
+    EXPECT_EQ(v[i].y, c[i].y) << i;
+    EXPECT_EQ(v[i].v, c[i].v) << i;
+  }
+  grid.vertices.Unlock();
+
+  VQ_WavesFX waves;
+  waves.quad.SetFromSize(100, 50, base::Vec3{60, 40, 0});
+  std::vector<VQ_ScreenRect> rects;
+  waves.CollectScreenRects(rects);
+  EXPECT_EQ(rects, (std::vector<VQ_ScreenRect>{{10, 15, 100, 50}}));
+  waves.Update(0.0);
+  waves.Update(0.1);
+  EXPECT_GT(waves.EffectTime(), 0.0);
+  waves.Reset();
+  EXPECT_EQ(waves.EffectTime(), 0.0);
+  EXPECT_EQ(waves.speed.last, 0.0);
+  const base::Guid before = waves.maskKey.id;
+  waves.maskKey.name = u"old";
+  waves.maskTexture = device_->CreateTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
+  waves.RenewIds();
+  EXPECT_FALSE(waves.maskKey.id == before);
+  EXPECT_TRUE(waves.maskKey.name.empty());
+  EXPECT_EQ(waves.maskKey.flag, 1);
+  EXPECT_FALSE(waves.maskTexture);
+}
+
 // ---- the render object and the chains ----
 
 TEST_F(ShaderEffects, OnePredicateCountsSwitchesAndCopies) {

@@ -18,6 +18,8 @@
 
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
+#include "scene/registry/Registries.h"
+#include "screenfx/VQ_2D_Light.h"
 #include "screenfx/VQ_LightFX.h"
 #include "screenfx/VQ_PatternBrush.h"
 #include "screenfx/VQ_WaterFX.h"
@@ -190,6 +192,97 @@ TEST_F(ShaderGolden, ChainsKeepThePictureAndTheMasks) {
   const test::Image with = Render(Chain({{Brighter(), {}}, {Copy(0, 20), left}, {Brighter(), {}}}));
   EXPECT_GT(MaxDiff(with, both, 0, 30), 16);
   EXPECT_LE(MaxDiff(with, both, 34, 64), 2);
+}
+
+// ---- test classes: the grid routine and the underwater effect through a light ----
+
+// A shader effect that draws through the common binding and DrawByMode (mode 0: our light
+// effect on a 2 x 2 grid over its quad).
+class GridTestFX : public VQ_FX_Constructor {
+ public:
+  GridTestFX() { effectLink = VQ_HLSLEffectFile(76, kLibraryFileName); }
+  void Load(const VQ_Texture& mask) override {
+    VQ_FX_Constructor::Load(mask);
+    grid.SetGrid(2, 2);
+    UpdateGrid();
+  }
+  void BindAndDraw(VQ_2D_Light& light) override {
+    if (!effect) return;
+    effect->SetFloat("multiplier", 1.0f);
+    BindCommon(light);
+    DrawByMode(light);
+  }
+  VQ_FX_Constructor* Clone() const override { return new GridTestFX(*this); }
+  bool Write(VQ_Archive& ar) override {
+    ar->WriteRecordHead(u"GridTestFX", 1);
+    return WriteFXConstructor(ar, *this);
+  }
+  bool Read(VQ_Archive& ar, int32_t) { return ReadFXRecord(ar); }
+};
+
+// A light that needs the light map and shows the finished frame through an underwater effect
+// (as the underwater light does).
+class UnderwaterTestLight : public VQ_2D_Light {
+ public:
+  bool Write(VQ_Archive& ar) override {
+    ar->WriteRecordHead(u"UnderwaterTestLight", kRecordVersion);
+    WriteImageLink(ar, imageLink);
+    return camera.Write(ar);
+  }
+  bool NeedsLightMap() const override { return true; }
+  void CreateDeviceObjects() override {
+    VQ_2D_Light::CreateDeviceObjects();
+    water.mode.value = 1;
+    water.amplitude.SetValue(2000u);
+    water.Load(VQ_Texture());
+  }
+  void Update(double time) override {
+    VQ_2D_Light::Update(time);
+    water.Update(time);
+  }
+  void ComposeFrame(bool severalTargets) override {
+    water.BindAndDraw(*this);
+    VQ_2D_Light::ComposeFrame(severalTargets);
+  }
+  VQ_UnderwaterFX water;
+};
+
+void RegisterTestClasses() {
+  RegisterSlideClasses();
+  RegisterClass<GridTestFX>(SceneObjectRegistry(), u"GridTestFX");
+  RegisterClass<UnderwaterTestLight, VQ_2D_Light>(LightRegistry(), u"UnderwaterTestLight");
+}
+
+TEST_F(ShaderGolden, TheGridRoutineDrawsOnItsQuadInModeZero) {
+  RegisterTestClasses();
+  const test::Image plain = Plain();
+  const auto bytes = scenebuild::WriteScene(scenebuild::Form::kCurrent, [](VQ_SlideShow_Light& show) {
+    VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", kPicture);
+    slide->mode = 1;
+    auto* fx = new GridTestFX();
+    scenebuild::AddEffect(*slide, fx, 64, 40, {});
+    fx->quad.SetFromSize(32, 40, base::Vec3{16, 20, 0});  // the left half
+  });
+  const test::Image image = Render(bytes);
+  EXPECT_GT(MaxDiff(image, plain, 0, 30), 32);
+  EXPECT_LE(MaxDiff(image, plain, 34, 64), 2);
+}
+
+TEST_F(ShaderGolden, UnderwaterWobblesTheFinishedFrame) {
+  RegisterTestClasses();
+  const test::Image plain = Plain();
+  const auto bytes = scenebuild::WriteScene(scenebuild::Form::kCurrent, [](VQ_SlideShow_Light& show) {
+    VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", kPicture);
+    slide->mode = 1;
+    auto* light = new UnderwaterTestLight();
+    light->imageLink = slide->content->imageLink;
+    slide->content = VQ_SafePtr<VQ_2D_Light>(light);
+  });
+  const test::Image early = Render(bytes, 0.0);
+  const test::Image later = Render(bytes, 0.5);
+  // Amplitude 0.25 of the picture: the frame is displaced, and it moves with time.
+  EXPECT_GT(MaxDiff(early, plain, 0, 64), 32);
+  EXPECT_GT(MaxDiff(early, later, 0, 64), 8);
 }
 
 TEST_F(ShaderGolden, EveryClassInEveryModeOnOneSlide) {

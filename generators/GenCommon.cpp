@@ -1,0 +1,40 @@
+// Shared pieces of the concrete generators (see GenCommon.h).
+#include "generators/GenCommon.h"
+
+#include <cmath>
+#include <memory>
+
+#include "generators/base/GenQuads.h"
+#include "generators/base/VQ_ParticleGenerator.h"
+#include "scene/objects/VQ_DocumentContext.h"
+#include "scene/objects/ZQK_RenderObj.h"
+#include "scene/objects/ZQK_RenderObjData.h"
+
+float TimelineValue(const ZQK_RenderObjData& object) {
+  const ZQK_Timing* timeline = object.timing.Current();
+  return timeline != nullptr ? timeline->GetValue() : 1.0f;
+}
+
+int TimelineState(const ZQK_RenderObjData& object) {
+  const ZQK_Timing* timeline = object.timing.Current();
+  return timeline != nullptr ? timeline->GetState() : ZQK_Timing::kOn;
+}
+
+int TimelineType(const ZQK_RenderObjData& object) { return object.timing.TypeIndex(); }
+
+uint32_t GenColorOf(const ColorAlphaParam& color, float alphaFactor) {
+  return GenVertexColor(color.color.value, static_cast<float>(color.alpha.result) * alphaFactor);
+}
+
+void SpawnAdopted(VQ_ParticleGenerator& generator) {
+  VQ_DocumentContext* context = VQ_DocumentContext::Current();
+  if (context == nullptr) return;
+  context->Adopt(std::unique_ptr<ZQK_RenderObj>(generator.CreateRenderObject()));
+}
+
+double WrapTurn(double total) {
+  constexpr double kTurn = 6.283185307179586;
+  double wrapped = std::fmod(total, kTurn);
+  if (wrapped < 0) wrapped += kTurn;
+  return wrapped;
+}

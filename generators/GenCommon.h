@@ -1,0 +1,34 @@
+// Small pieces the concrete generators share: the object's timeline as a value and a state, the
+// vertex colour of a colour setting, spawning a free-standing instance and wrapping a turning
+// clock before it reaches a float formula.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/params/ColorParams.h"
+
+class ZQK_RenderObjData;
+class VQ_ParticleGenerator;
+
+// The current timeline's value; 1 (always on) without a timeline.
+float TimelineValue(const ZQK_RenderObjData& object);
+// The current timeline's state (ZQK_Timing::State); on without a timeline.
+int TimelineState(const ZQK_RenderObjData& object);
+// The holder's type index (0 continuous, 1 random, 2 manual, 3 depended).
+int TimelineType(const ZQK_RenderObjData& object);
+
+// The colour's RGB with alpha = its alpha byte x alphaFactor, by the generators' colour rule.
+uint32_t GenColorOf(const ColorAlphaParam& color, float alphaFactor = 1.0f);
+
+// A render object around a clone of `generator`, handed to the thread's document context (kept
+// until the document goes); nothing without a context.
+void SpawnAdopted(VQ_ParticleGenerator& generator);
+
+// A clock total that turns something (radians) wrapped into [0, 2 pi).
+double WrapTurn(double total);
+// Wraps a turning clock's total in place every frame, so that the float formulas after it keep
+// their precision after weeks of uptime (the clock's step is unchanged).
+template <class Total>
+void WrapTurnClock(Total& total) {
+  total = static_cast<Total>(WrapTurn(static_cast<double>(total)));
+}
