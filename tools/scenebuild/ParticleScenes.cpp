@@ -2,26 +2,20 @@
 
 #include "particles/system/ZQK_ParticleAppearance.h"
 #include "particles/system/ZQK_ParticleSystemCtrl.h"
-#include "scene/resources/VQ_DocResManager.h"
-#include "scene/slides/VQ_SlideContainer.h"
+#include "tools/scenebuild/SceneBuilder.h"
 
 namespace scenebuild {
 
 void UseOurParticleLook(ZQK_ParticleAppearance& look, ParticleShape shape) {
   const int id = static_cast<int>(shape);
-  look.effectLink = VQ_HLSLEffectFile(kParticleEffectId, kLibraryFileName);
+  look.effectLink = LibraryEffectLink(kParticleEffectId);
   VQ_NamedFileLinkData data = look.textureLink.value;
-  data.links.assign(1, VQ_ImageFileLink(id, kLibraryFileName));
+  data.links.assign(1, LibraryImageLink(id));
   data.link = data.links.front().value;
   if (const char16_t* name = ShapeNameForIndex(id - static_cast<int>(ParticleShape::kShape1)))
     data.name = name;
   look.textureLink.Assign(data);
   look.shapeName.Assign(data.name);
-}
-
-VQ_ABObj_Constructor* AddObject(VQ_SlideContainer& slide, VQ_ABObj_Constructor* object) {
-  slide.objects.push_back(object);
-  return object;
 }
 
 }  // namespace scenebuild

@@ -1,12 +1,10 @@
 // Scene-builder helpers for particle systems: an appearance drawn with our library's particle
-// effect and shapes, and a system placed on a slide. Used by the particle tests' goldens and
-// by scenes that show particles.
+// effect and shapes (a system goes on a slide with AddObject). Used by the particle tests'
+// goldens and by scenes that show particles.
 #pragma once
 
 #include <string>
 
-class VQ_ABObj_Constructor;
-class VQ_SlideContainer;
 class ZQK_ParticleAppearance;
 
 namespace scenebuild {
@@ -17,7 +15,5 @@ enum class ParticleShape { kShape1 = 2022, kShape2, kShape3, kSphere, kBubble, k
 // Links the appearance to our particle effect (2021) and one shape picture of our library, and
 // stores the shape's name ("Particle shape 1" .. "Rain dreop").
 void UseOurParticleLook(ZQK_ParticleAppearance& look, ParticleShape shape);
-// Appends a scene object to the slide (the slide owns it from now on).
-VQ_ABObj_Constructor* AddObject(VQ_SlideContainer& slide, VQ_ABObj_Constructor* object);
 
 }  // namespace scenebuild
