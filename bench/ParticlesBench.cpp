@@ -83,6 +83,19 @@ struct Stage {
     CurrentRenderContextSlot() = &context;
     SetOffscreenSizeHint({1280, 720, 1});
     light.OnResetDevice();
+    // A 1280 x 720 picture over the whole target, so scene units are pixels.
+    light.imageQuad.Create();
+    VQ_TextureInfo picture;
+    picture.Set(device.CreateTexture(1280, 720, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed),
+                1280, 720);
+    light.imageQuad.SetTexture(picture);
+    VQ_TexQuad target;
+    const float xy[4][2] = {{0, 720}, {0, 0}, {1280, 720}, {1280, 0}};
+    for (int i = 0; i < 4; ++i) {
+      target.corners[i].x = xy[i][0];
+      target.corners[i].y = xy[i][1];
+    }
+    light.ApplyView(target);
     context.sceneWidth = 1280;
     context.sceneHeight = 720;
   }
@@ -197,7 +210,7 @@ void GlFrames(benchmark::State& state, int glow) {
   ZQK_ParticleSystemMech mech(system);
   double t = 0;
   for (int i = 0; i < 150; ++i) mech.Update(t += 1.0 / 60);
-  for (auto _ : state) {
+  const auto frame = [&] {
     mech.Update(t += 1.0 / 60);
     device->BeginScene();
     device->Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
@@ -206,7 +219,9 @@ void GlFrames(benchmark::State& state, int glow) {
     device->EndScene();
     device->Present();
     glFinish();
-  }
+  };
+  for (int i = 0; i < 5; ++i) frame();  // programs built, buffers at their size
+  for (auto _ : state) frame();
   state.counters["live"] = static_cast<double>(system->particles.size());
 }
 
@@ -234,14 +249,16 @@ void OneTexturedQuad(benchmark::State& state) {
   for (int i = 0; i < 4; ++i) v[i] = DX_V::PCT{xy[i][0], xy[i][1], 0, 0xFFFFFFFFu, uv[i][0], uv[i][1]};
   quad.mesh.vertices.Unlock();
   look.effect->SetTexture("Texture0", look.CurrentFrame());
-  for (auto _ : state) {
+  const auto frame = [&] {
     device->BeginScene();
     device->Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
     DrawQuadMesh(quad.mesh, 1, look.effect.Get(), "BlendNormal");
     device->EndScene();
     device->Present();
     glFinish();
-  }
+  };
+  for (int i = 0; i < 5; ++i) frame();
+  for (auto _ : state) frame();
 }
 BENCHMARK(OneTexturedQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -8,6 +8,7 @@
 #include "gfx/effect/Effect.h"
 #include "host/render/ZQK_RenderContext.h"
 #include "particles/system/ParticleRoutines.h"
+#include "particles/system/RecordFields.h"
 #include "particles/system/ZQK_ParticleSystemMech.h"
 #include "scene/params/ParamRecords.h"
 #include "scene/registry/StartupObjects.h"
@@ -17,6 +18,10 @@
 
 namespace {
 
+using particle_records::ReadI32;
+using particle_records::ReadU32;
+using particle_records::Store;
+
 constexpr float kPi = 3.14159265f;
 constexpr double kTwoPi = 6.283185307179586;
 // The texture frames see times below this; their origin moves on past it.
@@ -24,25 +29,6 @@ constexpr double kFrameRebase = 4096.0;
 
 float Unit() { return static_cast<float>(base::Rand()) / 32767.0f; }
 
-uint32_t ReadU32(VQ_Archive& ar) {
-  uint32_t v = 0;
-  ar->Read(v);
-  return v;
-}
-int32_t ReadI32(VQ_Archive& ar) {
-  int32_t v = 0;
-  ar->Read(v);
-  return v;
-}
-// Stores a scaled value and recomputes its result (no observer is told).
-void Store(UINTSclaleTo<float>& p, uint32_t v) {
-  p.Assign(v);
-  p.Recompute();
-}
-void Store(UINTSclaleTo<uint8_t>& p, uint32_t v) {
-  p.Assign(v);
-  p.Recompute();
-}
 
 void ReadOscillation(VQ_Archive& ar, ZQK_OscilationPrm& o) {
   Store(o.amplitude, ReadU32(ar));
@@ -277,9 +263,8 @@ void ZQK_ParticleAppearance::InitParticle(ZQK_Particle& p,
   }
 }
 
-float ZQK_ParticleAppearance::Envelope(const ZQK_TaperParams& env, float v,
-                                       const ZQK_Particle& p) const {
-  const float lifetime = p.Lifetime();
+float ZQK_ParticleAppearance::Envelope(const ZQK_TaperParams& env, float v, const ZQK_Particle& p,
+                                       float lifetime) const {
   if (lifetime <= 0.0f) return v;
   const float x = p.values[0] / lifetime;
   const float rise = env.riseEnd.result, fall = env.fallStart.result;
@@ -294,16 +279,24 @@ float ZQK_ParticleAppearance::Envelope(const ZQK_TaperParams& env, float v,
   return v;
 }
 
-float ZQK_ParticleAppearance::ParticleSize(const ZQK_Particle& p) const {
+float ZQK_ParticleAppearance::SizeOf(const ZQK_Particle& p, float lifetime) const {
   if ((flags & kRawSize) != 0) return p.values[1];
   const float v = (1.0f - sizeVariation.result * p.values[1]) * p.factors[1];
-  return Envelope(sizeEnvelope, v, p);
+  return Envelope(sizeEnvelope, v, p, lifetime);
+}
+
+float ZQK_ParticleAppearance::OpacityOf(const ZQK_Particle& p, float lifetime) const {
+  if ((flags & kRawOpacity) != 0) return p.values[2];
+  const float v = (1.0f - opacityVariation.result * p.values[2]) * p.factors[2];
+  return Envelope(opacityEnvelope, v, p, lifetime);
+}
+
+float ZQK_ParticleAppearance::ParticleSize(const ZQK_Particle& p) const {
+  return SizeOf(p, p.Lifetime());
 }
 
 float ZQK_ParticleAppearance::ParticleOpacity(const ZQK_Particle& p) const {
-  if ((flags & kRawOpacity) != 0) return p.values[2];
-  const float v = (1.0f - opacityVariation.result * p.values[2]) * p.factors[2];
-  return Envelope(opacityEnvelope, v, p);
+  return OpacityOf(p, p.Lifetime());
 }
 
 // ---- quads ----
@@ -323,7 +316,8 @@ void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
   const float opacityByte = static_cast<float>(colors.opacity.result);
   for (const ZQK_ParticleHandle& handle : list) {
     const ZQK_Particle& p = *handle;
-    const float s = ParticleSize(p);
+    const float lifetime = p.Lifetime();
+    const float s = SizeOf(p, lifetime);
     base::Matrix m = p.matrix;
     if (spinning) {
       const float angle = SpinAngle(p.values[3]);
@@ -338,7 +332,7 @@ void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
     const base::Vec3 Y = AlongY(h * s, m) * 0.5f;
     const base::Vec3 c = DisplacedCentre(p);
     const base::Vec3 corners[4] = {c - X + Y, c - X - Y, c + X + Y, c + X - Y};
-    const uint32_t color = FillQuadColor(p.color, ParticleOpacity(p) * opacityByte);
+    const uint32_t color = FillQuadColor(p.color, OpacityOf(p, lifetime) * opacityByte);
     for (int i = 0; i < 4; ++i) {
       v[i].x = corners[i].x;
       v[i].y = corners[i].y;

@@ -136,7 +136,11 @@ class ZQK_ParticleAppearance {
 
  private:
   void ScaleDefaults();
-  float Envelope(const ZQK_TaperParams& env, float v, const ZQK_Particle& p) const;
+  // The envelope at the particle's age over `lifetime` (the primary routine's, looked up once
+  // by the callers).
+  float Envelope(const ZQK_TaperParams& env, float v, const ZQK_Particle& p, float lifetime) const;
+  float SizeOf(const ZQK_Particle& p, float lifetime) const;
+  float OpacityOf(const ZQK_Particle& p, float lifetime) const;
 
   // The texture frames see the texture clock's time since this origin, moved on now and then,
   // so their float times stay small after weeks.

@@ -5,26 +5,20 @@
 #include <string>
 
 #include "gfx/Log.h"
+#include "particles/system/RecordFields.h"
 #include "scene/params/ParamRecords.h"
 #include "scene/resources/VQ_FileLink3.h"
 #include "screenfx/VQ_2D_Light.h"
 
 namespace {
 
+using particle_records::ReadI32;
+using particle_records::ReadU32;
+
 constexpr const char16_t* kShapeNames[] = {u"Particle shape 1", u"Particle shape 2",
                                            u"Particle shape 3", u"Sphere",
                                            u"Bubble",           u"Rain dreop"};
 
-uint32_t ReadU32(VQ_Archive& ar) {
-  uint32_t v = 0;
-  ar->Read(v);
-  return v;
-}
-int32_t ReadI32(VQ_Archive& ar) {
-  int32_t v = 0;
-  ar->Read(v);
-  return v;
-}
 
 }  // namespace
 
@@ -165,8 +159,7 @@ bool ZQK_ParticleSystemCtrl::Read(VQ_Archive& ar, int32_t version) {
     }
     if (const char16_t* name = ShapeNameForIndex(index)) a.shapeName.SetValue(zqk_string(name));
     ReadFileLink(ar, a.effectLink);
-    a.textureClock.Assign(ReadU32(ar));
-    a.textureClock.Recompute();
+    particle_records::Store(a.textureClock, ReadU32(ar));
     a.size.Assign(ReadU32(ar));
     const auto color = static_cast<COLORREF>(ReadI32(ar));
     if (a.colors.colors.value.empty()) {
@@ -182,8 +175,7 @@ bool ZQK_ParticleSystemCtrl::Read(VQ_Archive& ar, int32_t version) {
     }
   }
   if (version >= 4) {
-    speed.Assign(ReadU32(ar));
-    speed.Recompute();
+    particle_records::Store(speed, ReadU32(ar));
   }
   zqk_string baseName;
   int32_t baseVersion = 0;

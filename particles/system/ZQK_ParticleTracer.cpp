@@ -5,27 +5,18 @@
 
 #include "base/Random.h"
 #include "particles/system/ParticleRoutines.h"
+#include "particles/system/RecordFields.h"
 
 namespace {
+
+using particle_records::ReadI32;
+using particle_records::ReadU32;
+using particle_records::Store;
 
 constexpr float kPi = 3.14159265f;
 
 float Unit() { return static_cast<float>(base::Rand()) / 32767.0f; }
 
-uint32_t ReadU32(VQ_Archive& ar) {
-  uint32_t v = 0;
-  ar->Read(v);
-  return v;
-}
-int32_t ReadI32(VQ_Archive& ar) {
-  int32_t v = 0;
-  ar->Read(v);
-  return v;
-}
-void Store(UINTSclaleTo<float>& p, uint32_t v) {
-  p.Assign(v);
-  p.Recompute();
-}
 
 }  // namespace
 
