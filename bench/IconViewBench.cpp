@@ -1,8 +1,8 @@
 // The desktop icon view's cost in the icon-view mode: one capture of a 1920 x 1080 view of 40
 // icons (render, key colour, label bounds, bottom-up rows, handed to the player's overlay
-// texture), to be read against one frame of the demo scene (DemoSceneFrame in player_bench,
-// also here for the ratio), and the per-tick check on a desktop where nothing changed (no
-// file read, no X request, no capture).
+// texture), to be read against one frame of the demo scene (DemoSceneFrame in player_bench),
+// and the per-tick check on a desktop where nothing changed (no file read, no X request, no
+// capture).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,15 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "host/desktop/VQ_Desktop.h"
 #include "host/player/ScenePlayer.h"
-#include "host/player/SlideShowSource.h"
-
-#ifndef GLIMVANE_SOURCE_DIR
-#define GLIMVANE_SOURCE_DIR "."
-#endif
 
 namespace {
 
@@ -51,15 +45,15 @@ class OverlayHost : public desktop::IconViewHost {
   player::ScenePlayer* player_;
 };
 
-bool MakePlayer(player::ScenePlayer& p, bool overlay) {
+// A headless player with the overlay, as in the icon-view mode.
+bool MakePlayer(player::ScenePlayer& p) {
   player::PlayerHost host;
   host.backend = devicekit::Backend::kHeadless;
   host.width = 1920;
   host.height = 1080;
   host.monitors = {{0, 0, 1920, 1080}};
   host.desktopRect = {0, 0, 1920, 1080};
-  p.SetSceneSource(player::DefaultSceneSource());
-  p.SetIconOverlay(overlay);
+  p.SetIconOverlay(true);
   return p.Create(host, -1);
 }
 
@@ -109,7 +103,7 @@ bool Attach(desktop::VQ_Desktop& view, OverlayHost& host, const Desktop40& d,
 
 void IconCapture(benchmark::State& state) {
   player::ScenePlayer p(false);
-  const bool device = MakePlayer(p, true);
+  const bool device = MakePlayer(p);
   Desktop40 d;
   OverlayHost host(device ? &p : nullptr);
   desktop::VQ_Desktop view;
@@ -132,31 +126,6 @@ void SyncUnchanged(benchmark::State& state) {
   view.Detach();
 }
 BENCHMARK(SyncUnchanged)->Unit(benchmark::kMicrosecond);
-
-void DemoSceneFrame(benchmark::State& state) {
-  player::ScenePlayer p(false);
-  if (!MakePlayer(p, false) || player::DefaultSceneSource() == nullptr) {
-    state.SkipWithError("no headless GL 3.3 device or no scene reader");
-    return;
-  }
-  try {
-    p.ShowBuiltInScene(107);
-  } catch (...) {
-  }
-  p.StartLoad(std::string(GLIMVANE_SOURCE_DIR) + "/resources/scenes/demo.zeq");
-  p.RequestSwitch();
-  for (int i = 0; i < 400 && p.LoadInFlight(); ++i) {
-    p.RenderOneFrame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (p.CurrentScene() == nullptr) {
-    state.SkipWithError("the demo scene did not load");
-    return;
-  }
-  for (int i = 0; i < 30; ++i) p.RenderOneFrame();
-  for (auto _ : state) p.RenderOneFrame();
-}
-BENCHMARK(DemoSceneFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 

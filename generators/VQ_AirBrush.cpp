@@ -266,7 +266,7 @@ VQ_CustomAirBrush::VQ_CustomAirBrush() { animationSpeed.SetScale(0.01f, 0.0f); }
 
 bool VQ_CustomAirBrush::Write(VQ_Archive& ar) {
   ar->WriteRecordHead(u"VQ_CustomAirBrush", kVersion);
-  WriteFileLink(ar, brushPicture);
+  WriteImageLink(ar, brushPicture);
   ar->Write(animationSpeed.value);
   return VQ_AirBrush::Write(ar);
 }

@@ -257,8 +257,8 @@ void VQ_LightningGN::GenerateBranch(base::Vec3 from, base::Vec3 to,
       if (points_ >= kMaxPoints) {
         if (!pointsLogged_) {
           pointsLogged_ = true;
-          gfx::Log("lightning \"" + base::ToUtf8(name) + "\": the bolt holds " +
-                   std::to_string(points_) + " points; further branches are left out");
+          gfx::Log(Describe() + ": the bolt holds " + std::to_string(points_) +
+                   " points; further branches are left out");
         }
       } else {
         const base::Vec3 e = to - point.position;

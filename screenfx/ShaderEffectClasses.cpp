@@ -2,7 +2,10 @@
 #include "screenfx/ShaderEffectClasses.h"
 
 #include "scene/registry/Registries.h"
+#include "screenfx/VQ_DayToNight.h"
+#include "screenfx/VQ_FireFX.h"
 #include "screenfx/VQ_LightFX.h"
+#include "screenfx/VQ_MoveFX.h"
 #include "screenfx/VQ_PatternBrush.h"
 #include "screenfx/VQ_WaterFX.h"
 #include "screenfx/VQ_WavesFX.h"
@@ -16,5 +19,10 @@ void RegisterShaderEffectClasses() {
   RegisterClass<VQ_WaterFX>(registry, u"VQ_WaterFX");
   RegisterClass<VQ_LightFX>(registry, u"VQ_LightFX");
   RegisterClass<VQ_LightFX_II>(registry, u"VQ_LightFX_II");
+  RegisterClass<VQ_FireFX>(registry, u"VQ_FireFX");
+  RegisterClass<VQ_DayToNight>(registry, u"VQ_DayToNight");
+  RegisterClass<VQ_HeatDistortion>(registry, u"VQ_HeatDistortion");
+  RegisterClass<VQ_MoveFX>(registry, u"VQ_MoveFX");
+  RegisterClass<VQ_WaterfallFX>(registry, u"VQ_WaterfallFX");
   // VQ_UnderwaterFX is read only inside the underwater light's record.
 }

@@ -11,7 +11,10 @@
 #include "scene/resources/TextureUtilities.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "screenfx/OffscreenSizeHint.h"
+#include "screenfx/VQ_GlassBallLight.h"
+#include "screenfx/VQ_MatrixCodeLight.h"
 #include "screenfx/ShaderEffectClasses.h"
+#include "screenfx/VQ_FlameLight.h"
 
 namespace {
 
@@ -293,6 +296,11 @@ void VQ_2D_Light::OnResetDevice() {
     device->SetRenderState(RenderState::DestBlend, U(gfx::Blend::InvSrcAlpha));
   }
   if (VQ_DocResManager* manager = CurrentDocResManagerSlot()) manager->OnResetDevice();
+  CreateLightMap();
+}
+
+void VQ_2D_Light::CreateLightMap() {
+  gfx::Device* device = GetResourceDevice();
   ZQK_OffscreenSizeHint hint = GetOffscreenSizeHint();
   if ((hint.width <= 0 || hint.height <= 0) && device != nullptr) {
     const gfx::SurfaceDesc back = GetBackBufferDesc();
@@ -402,21 +410,25 @@ void VQ_2D_Light::DrawObjects(std::vector<VQ_SafePtr<ZQK_RenderObj>>& objects,
   }
   // Light-map objects that did not draw (invisible ones) leave the chain open: close it so the
   // picture drawn so far reaches the target and the view stack is balanced for the next frame.
-  if (lightMapOpen_) {
-    const VQ_Texture drawn = EndLightMap(false);
-    targetTexture = drawn;
-    gfx::Device* device = GetResourceDevice();
-    if (device != nullptr && drawn) {
-      SetTransforms(GetScreenQuad().world);
-      device->SetTexture(0, drawn.Get());
-      imageQuad.Draw(*device);
-    }
-  }
+  // A layer that composes from the light map keeps its pass open for ComposeFrame.
+  if (!NeedsLightMap()) CloseLightMap();
   if (gfx::Device* device = GetResourceDevice()) {
     device->SetRenderState(RenderState::SrcBlend, U(gfx::Blend::SrcAlpha));
     device->SetRenderState(RenderState::DestBlend, U(gfx::Blend::InvSrcAlpha));
   }
   drawFlags = 0;
+}
+
+void VQ_2D_Light::CloseLightMap() {
+  if (!lightMapOpen_) return;
+  const VQ_Texture drawn = EndLightMap(false);
+  targetTexture = drawn;
+  gfx::Device* device = GetResourceDevice();
+  if (device != nullptr && drawn) {
+    SetTransforms(GetScreenQuad().world);
+    device->SetTexture(0, drawn.Get());
+    imageQuad.Draw(*device);
+  }
 }
 
 bool VQ_2D_Light::CollectScreenRects(std::vector<VQ_ScreenRect>&) { return false; }
@@ -492,6 +504,9 @@ void VQ_2D_Light::RebuildGeometry() {
 
 void RegisterScreenfxClasses() {
   RegisterClass<VQ_2D_Light, VQ_2D_Light>(LightRegistry(), u"VQ_2D_Light");
+  RegisterGlassBallLight();
+  RegisterMatrixCodeLight();
+  RegisterClass<VQ_FlameLight, VQ_2D_Light>(LightRegistry(), u"VQ_FlameLight");
   RegisterShaderEffectClasses();
   ZQK_RenderObj::SetLightMapSwitch(&SwitchLightMapHook);
 }

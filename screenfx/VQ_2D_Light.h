@@ -113,14 +113,18 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   virtual void DrawAlphaQuad(VQ_ScreenQuad* quad);
   // The object pass: every visible render object from the last to the first, with the scene
   // copies and light-map switches they ask for. `lightMapCount` is the slide's count of
-  // light-map objects; a chain still open after the last object is closed here, so the
-  // picture drawn so far always reaches the target.
+  // light-map objects (plus one for a layer that needs the light map); a chain still open after
+  // the last object is closed here, so the picture drawn so far always reaches the target,
+  // unless the layer itself needs the light map: its pass stays open for ComposeFrame.
   virtual void DrawObjects(std::vector<VQ_SafePtr<ZQK_RenderObj>>& objects, int lightMapCount);
   virtual bool CollectScreenRects(std::vector<VQ_ScreenRect>& rects);
   // ---- the light-map chain ----
   virtual void BeginLightMap();
   virtual VQ_Texture SwapLightMap(bool clear);
   virtual VQ_Texture EndLightMap(bool clear);
+  // Ends a light-map pass still open and draws the picture it holds to the target (it becomes
+  // the target texture); nothing when no pass is open.
+  void CloseLightMap();
   // Camera on or off, reset and its view refreshed; answers whether it was on before.
   virtual bool SetCameraOn(bool on);
   virtual bool NeedsLightMap() const { return false; }
@@ -168,6 +172,9 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   void ForEachPass(gfx::Effect* effect, bool replacing, DrawFn&& draw);
   // The texture over the whole target through the screen quad, with the states as they are.
   void DrawOverTarget(const VQ_Texture& texture);
+  // The light map at the off-screen size hint (the back buffer's size without one), trying
+  // smaller factors until one succeeds: the end of OnResetDevice.
+  void CreateLightMap();
   int PicturePosition() const;
 
  private:

@@ -168,6 +168,10 @@ float VQ_FX_Constructor::Waveform(int kind) const {
   }
 }
 
+void ColorFloats(uint32_t colorref, float rgb[3]) {
+  for (int i = 0; i < 3; ++i) rgb[i] = static_cast<float>((colorref >> (8 * i)) & 0xFF) / 255.0f;
+}
+
 bool VQ_FX_Constructor::WriteFields(VQ_Archive& ar) {
   ar->Write(speed.value);
   ar->Write(static_cast<int32_t>(mode.value));

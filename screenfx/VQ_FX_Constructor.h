@@ -116,6 +116,9 @@ class VQ_FX_Constructor : public VQ_ABObj_Constructor {
   void SetTechniqueByMode();
 };
 
+// The red, green and blue of a COLORREF (red in the lowest byte) as 0..1.
+void ColorFloats(uint32_t colorref, float rgb[3]);
+
 // Writes the "VQ_FX_Constructor" record (head, fields, base record); the mask texture goes to
 // the document's target-texture table under the mask key first.
 bool WriteFXConstructor(VQ_Archive& ar, VQ_FX_Constructor& object);

@@ -91,11 +91,9 @@ float VQ_LightFX_II::Flicker() const {
 
 void VQ_LightFX_II::BindAndDraw(VQ_2D_Light& light) {
   if (!effect) return;
-  const COLORREF rgb = color.value;
-  const float blend[4] = {static_cast<float>(rgb & 0xFF) / 255.0f,
-                          static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-                          static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
-                          intensity.result * TimelineValue() * Flicker()};
+  float blend[4];
+  ColorFloats(color.value, blend);
+  blend[3] = intensity.result * TimelineValue() * Flicker();
   effect->SetFloatArray("BlendColor", blend, 4);
   effect->SetTexture("Mask", maskTexture.Get());
   effect->SetTexture("Background", light.EffectBackground());

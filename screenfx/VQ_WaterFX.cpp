@@ -101,10 +101,8 @@ void VQ_WaterFX::BindAndDraw(VQ_2D_Light& light) {
   const float p1[3] = {a - 1.0f, -1.0f, a - 1.0f};
   const float p2[3] = {1.0f, static_cast<float>((std::sqrt(static_cast<double>(q)) + q) / (q - 1.0f)),
                        1.0f};
-  const COLORREF rgb = color.value;
-  const float tint[3] = {static_cast<float>(rgb & 0xFF) / 255.0f,
-                         static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-                         static_cast<float>((rgb >> 16) & 0xFF) / 255.0f};
+  float tint[3];
+  ColorFloats(color.value, tint);
   const base::Vec3 half = base::Vec3Normalize({1.0f, 2.0f, lightHeight.result});
   const float vhalf[3] = {half.x, half.y, half.z};
   effect->SetTexture("BumpMap", bumpTexture.Get());

@@ -1,8 +1,12 @@
 // The generator clock, its record and the trail emission (see VQ_ParticleGenerator.h).
 #include "generators/base/VQ_ParticleGenerator.h"
 
+#include <cxxabi.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <typeinfo>
 
 #include "base/Random.h"
 #include "generators/base/VQ_ParticlesObj.h"
@@ -122,9 +126,18 @@ bool VQ_ParticleGenerator::AppendActive(const VQ_GenParticle& particle) {
   return true;
 }
 
+std::string VQ_ParticleGenerator::Describe() const {
+  int status = 0;
+  const char* mangled = typeid(*this).name();
+  std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                               std::free);
+  return std::string(status == 0 && plain ? plain.get() : mangled) + " \"" + base::ToUtf8(name) +
+         "\"";
+}
+
 void VQ_ParticleGenerator::NoteListFull() {
   if (fullLogged_) return;
   fullLogged_ = true;
-  gfx::Log("generator \"" + base::ToUtf8(name) + "\": particle list full at " +
-           std::to_string(kMaxParticles) + " particles; the surplus is dropped");
+  gfx::Log(Describe() + ": particle list full at " + std::to_string(kMaxParticles) +
+           " particles; the surplus is dropped");
 }

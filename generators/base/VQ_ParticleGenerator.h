@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "generators/base/VQ_GenParticle.h"
@@ -57,6 +58,8 @@ class VQ_ParticleGenerator : public VQ_ABObj_Constructor {
   // Emits trail particles from every stored particle, spread evenly from its previous to its
   // current position: trunc(rate x (time - last emission)) each. `time` is the caller's clock.
   void EmitTrails(double time);
+  // The object for log lines: its class and its name ("VQ_Bling \"stars\"").
+  std::string Describe() const;
   // Appends to the active list unless it is full (then the particle is dropped, logged once);
   // false when dropped.
   bool AppendActive(const VQ_GenParticle& particle);

@@ -58,9 +58,8 @@ void VQ_ParticlesObj::SetQuadCount(int layer, int n) {
   if (n > held) {
     if (!state.shortLogged) {
       state.shortLogged = true;
-      gfx::Log("generator \"" + base::ToUtf8(generator_->name) + "\": layer " +
-               std::to_string(layer) + " holds " + std::to_string(held) + " of " +
-               std::to_string(n) + " quads");
+      gfx::Log(generator_->Describe() + ": layer " + std::to_string(layer) + " holds " +
+               std::to_string(held) + " of " + std::to_string(n) + " quads");
     }
     n = held;
   }

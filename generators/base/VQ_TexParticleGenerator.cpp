@@ -128,9 +128,8 @@ gfx::Texture* VQ_TexParticleGenerator::TextureOf(int i) {
     texture = textureSets[static_cast<size_t>(i)].CurrentFrame();
   if (texture == nullptr && !textureLogged_) {
     textureLogged_ = true;
-    gfx::Log("generator \"" + base::ToUtf8(name) + "\": no picture for texture set " +
-             std::to_string(i) + " (" + std::to_string(textureSets.size()) +
-             " sets); its layer is not drawn");
+    gfx::Log(Describe() + ": no picture for texture set " + std::to_string(i) + " (" +
+             std::to_string(textureSets.size()) + " sets); its layer is not drawn");
   }
   return texture;
 }

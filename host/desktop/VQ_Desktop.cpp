@@ -135,6 +135,7 @@ struct VQ_Desktop::State {
   platform::Rect hostRect;
 
   bool loaded = false;
+  bool synced = false;  // the first Sync after the folder was read has run
   int itemCount = 0;
   bool shown = false;
   bool dirty = true;
@@ -235,12 +236,12 @@ struct VQ_Desktop::State {
     QDir dir(QString::fromStdString(folder));
     QString name = "New Folder";
     for (int n = 2; dir.exists(name); ++n) name = QString("New Folder %1").arg(n);
-    const Point p = ToRoot(at);
-    store->Update({{name.toStdString(), p}});
     if (!dir.mkdir(name)) {
       host->Log(true, "cannot make " + dir.filePath(name).toStdString());
       return;
     }
+    // Stored before the next Sync sees the folder, so that it takes this place.
+    store->Update({{name.toStdString(), ToRoot(Inside(at))}});
     pendingEdit = name.toStdString();
   }
 
@@ -286,9 +287,17 @@ struct VQ_Desktop::State {
     moving = !dragged.empty();
   }
 
+  // A cell's top-left that keeps the whole cell on the host window: an icon moved past the
+  // edge would be out of reach.
+  QPoint Inside(const QPoint& p) const {
+    const QSize cell = view->Delegate()->CellSize();
+    return QPoint(std::clamp(p.x(), 0, std::max(hostRect.Width() - cell.width(), 0)),
+                  std::clamp(p.y(), 0, std::max(hostRect.Height() - cell.height(), 0)));
+  }
+
   void MoveBy(const QPoint& delta) {
     for (size_t i = 0; i < dragged.size(); ++i) {
-      if (dragged[i].isValid()) view->SetItemPosition(dragged[i], dragStart[i] + delta);
+      if (dragged[i].isValid()) view->SetItemPosition(dragged[i], Inside(dragStart[i] + delta));
     }
     dirty = true;
   }
@@ -298,7 +307,7 @@ struct VQ_Desktop::State {
   void EndMove(const QPoint& delta) {
     if (moving && delta != QPoint()) {
       for (size_t i = 0; i < dragged.size(); ++i) {
-        if (dragged[i].isValid()) moved[Name(dragged[i])] = ToRoot(dragStart[i] + delta);
+        if (dragged[i].isValid()) moved[Name(dragged[i])] = ToRoot(Inside(dragStart[i] + delta));
       }
     }
     CancelMove(false);
@@ -507,6 +516,7 @@ void VQ_Desktop::Detach() {
   s.files = nullptr;
   s.model = nullptr;
   s.loaded = false;
+  s.synced = false;
   s.itemCount = 0;
   s.shown = false;
   s.host = nullptr;
@@ -534,7 +544,8 @@ bool VQ_Desktop::Sync() {
   State& s = *s_;
   if (!s.view || !s.loaded) return false;
   const int count = s.Rows();
-  if (count == s.itemCount) {
+  // The first check always places and shows, also on an empty desktop (its menu still works).
+  if (count == s.itemCount && s.synced) {
     s.StoreMoved();
     if (s.dirty) Capture();
     return s.itemCount != 0;
@@ -546,7 +557,8 @@ bool VQ_Desktop::Sync() {
   s.otherItems = s.other.window != 0 ? OtherDesktopItems::For(s.other) : nullptr;
   const PositionMap others = s.otherItems ? s.otherItems->Read(s.monitors) : PositionMap();
   s.store->Reload();
-  const bool firstRun = s.itemCount == 0;
+  const bool firstRun = !s.synced;
+  s.synced = true;
   const PositionMap placed = s.PlaceIcons(others, firstRun);
   if (!placed.empty()) s.store->Update(placed);
   if (!firstRun && count > s.itemCount && s.otherItems) {
@@ -663,6 +675,13 @@ void VQ_Desktop::OnInput(const platform::InputEvent& e) {
       QMouseEvent move(QEvent::MouseMove, pos, global, Qt::NoButton, HeldButtons(e.state), mods);
       move.setTimestamp(e.time);
       QCoreApplication::sendEvent(viewport, &move);
+      if ((e.state & platform::InputEvent::kButton1) && !s.moving) {
+        // The view arms a drag at the first move with the button held and starts it at a later
+        // one; a quick drag may have come as a single motion (motions are merged).
+        QMouseEvent again(QEvent::MouseMove, pos, global, Qt::NoButton, HeldButtons(e.state), mods);
+        again.setTimestamp(e.time);
+        QCoreApplication::sendEvent(viewport, &again);
+      }
       return;
     }
     case Kind::kButtonRelease: {

@@ -54,6 +54,21 @@ constexpr long kHostEventMask = ExposureMask | StructureNotifyMask;
 constexpr long kInputEventMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                                  KeyPressMask | KeyReleaseMask | FocusChangeMask;
 constexpr long kNetWmStateAdd = 1;
+
+// What pointer and key events share (XButtonEvent, XMotionEvent, XKeyEvent).
+template <class XInput>
+InputEvent Input(InputEvent::Kind kind, const XInput& e) {
+  InputEvent input;
+  input.kind = kind;
+  input.window = static_cast<WindowId>(e.window);
+  input.x = e.x;
+  input.y = e.y;
+  input.rootX = e.x_root;
+  input.rootY = e.y_root;
+  input.state = e.state;
+  input.time = static_cast<uint32_t>(e.time);
+  return input;
+}
 constexpr long kSourcePager = 2;
 
 }  // namespace
@@ -518,17 +533,10 @@ void DesktopConnection::Dispatch(HostEventSink& sink) {
       case ButtonPress:
       case ButtonRelease: {
         const XButtonEvent& b = event.xbutton;
-        InputEvent input;
-        input.kind = event.type == ButtonPress ? InputEvent::Kind::kButtonPress
-                                               : InputEvent::Kind::kButtonRelease;
-        input.window = static_cast<WindowId>(b.window);
-        input.x = b.x;
-        input.y = b.y;
-        input.rootX = b.x_root;
-        input.rootY = b.y_root;
+        InputEvent input = Input(event.type == ButtonPress ? InputEvent::Kind::kButtonPress
+                                                           : InputEvent::Kind::kButtonRelease,
+                                 b);
         input.button = b.button;
-        input.state = b.state;
-        input.time = static_cast<uint32_t>(b.time);
         if (event.type == ButtonPress) {
           // A press on the icons takes the keyboard (renaming, Delete, Enter), with or without a
           // window manager.
@@ -540,36 +548,23 @@ void DesktopConnection::Dispatch(HostEventSink& sink) {
         break;
       }
       case MotionNotify: {
-        // Only the latest position of a series counts.
+        // Only the latest position of a series of motions counts; never one past a press or a
+        // release, which would reorder them.
         XEvent latest = event;
-        while (XCheckTypedWindowEvent(display, event.xmotion.window, MotionNotify, &latest)) {
+        while (XEventsQueued(display, QueuedAlready) > 0) {
+          XEvent next;
+          XPeekEvent(display, &next);
+          if (next.type != MotionNotify || next.xmotion.window != event.xmotion.window) break;
+          XNextEvent(display, &latest);
         }
-        const XMotionEvent& m = latest.xmotion;
-        InputEvent input;
-        input.kind = InputEvent::Kind::kMotion;
-        input.window = static_cast<WindowId>(m.window);
-        input.x = m.x;
-        input.y = m.y;
-        input.rootX = m.x_root;
-        input.rootY = m.y_root;
-        input.state = m.state;
-        input.time = static_cast<uint32_t>(m.time);
-        sink.OnInput(input);
+        sink.OnInput(Input(InputEvent::Kind::kMotion, latest.xmotion));
         break;
       }
       case KeyPress:
       case KeyRelease: {
         XKeyEvent& k = event.xkey;
-        InputEvent input;
-        input.kind = event.type == KeyPress ? InputEvent::Kind::kKeyPress
-                                            : InputEvent::Kind::kKeyRelease;
-        input.window = static_cast<WindowId>(k.window);
-        input.x = k.x;
-        input.y = k.y;
-        input.rootX = k.x_root;
-        input.rootY = k.y_root;
-        input.state = k.state;
-        input.time = static_cast<uint32_t>(k.time);
+        InputEvent input = Input(
+            event.type == KeyPress ? InputEvent::Kind::kKeyPress : InputEvent::Kind::kKeyRelease, k);
         char latin1[32];
         KeySym keysym = NoSymbol;
         XLookupString(&k, latin1, sizeof(latin1), &keysym, nullptr);  // the shifted symbol

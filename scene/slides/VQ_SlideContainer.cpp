@@ -158,6 +158,9 @@ void VQ_SlideContainer::Render(bool severalTargets) {
   if (!content) return;
   DrawLayers(severalTargets);
   content->ComposeFrame(severalTargets);
+  // A pass the layer kept open and did not end itself: the picture so far goes to the target,
+  // so the view stack is empty after every frame.
+  content->CloseLightMap();
 }
 
 void VQ_SlideContainer::DrawLayers(bool severalTargets) {

@@ -2,7 +2,8 @@
 // scene builder, loaded, prepared and drawn by zeqrender): a test generator draws a 50 % red
 // square over a checker with each pass and blend mode. Mode 0 through our library's effect
 // matches the fixed-function draw of the same square within 1; every mode leaves the picture
-// unchanged where it draws nothing; goldens pin how screen, colour dodge and sum look.
+// unchanged where it draws nothing, and composes a white-cleared two-layer mask as it does the
+// black-cleared single layer; goldens pin how screen, colour dodge and sum look.
 //
 // Regenerate the goldens with
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/generators/generators_gl_tests
@@ -126,14 +127,14 @@ TEST_F(GeneratorsGl, EveryBlendModeLeavesThePictureAloneOutsideItsParticles) {
   const char* goldens[] = {"generators/blend0.png", "generators/blend1_screen.png",
                            "generators/blend2_dodge.png", "generators/blend3_sum.png"};
   for (int mode = 0; mode < 4; ++mode) {
-    for (const int pass : {0, 1}) {
-      const test::Image image = Render(true, pass, mode, true);
-      EXPECT_LE(MaxDiff(image, plain, false), 1) << "mode " << mode << " pass " << pass;
-      EXPECT_GT(MaxDiff(image, plain, true), 20) << "mode " << mode << " pass " << pass;
-      if (pass == 0) {
-        EXPECT_EQ(test::CheckGolden(image, goldens[mode], 8, 0.5), "") << mode;
-      }
-    }
+    const test::Image single = Render(true, 0, mode, true);
+    EXPECT_LE(MaxDiff(single, plain, false), 1) << "mode " << mode;
+    EXPECT_GT(MaxDiff(single, plain, true), 20) << "mode " << mode;
+    EXPECT_EQ(test::CheckGolden(single, goldens[mode], 8, 0.5), "") << mode;
+    // The same square from a white-cleared mask of two layers composes the same.
+    const test::Image joined = Render(true, 1, mode, true);
+    EXPECT_LE(MaxDiff(joined, single, true), 1) << "mode " << mode;
+    EXPECT_LE(MaxDiff(joined, plain, false), 1) << "mode " << mode;
   }
 }
 

@@ -85,7 +85,9 @@ TEST_F(ParticlesObjNull, FailedCreationGivesNoQuads) {
   EXPECT_FALSE(object->LockLayer(0));
   EXPECT_FALSE(object->WriteQuad(0, 0, Square(0, 0, 1)));
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("holds 0 of 8 quads"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("Concrete<VQ_TexParticleGenerator> \"\": layer 0 holds 0 of 8 quads"),
+            std::string::npos)
+      << lines[0];
 }
 
 TEST_F(ParticlesObjNull, RotatedParticleTurnsItsAxes) {

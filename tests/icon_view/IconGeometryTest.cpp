@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TestFiles.h"
 #include "host/desktop/DesktopLaunch.h"
 #include "host/desktop/IconGeometry.h"
 #include "host/desktop/IconPositionStore.h"
@@ -17,18 +18,10 @@ namespace desktop {
 namespace {
 
 namespace fs = std::filesystem;
+using icon_view_test::ReadAll;
+using icon_view_test::WriteAll;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
-void WriteAll(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path) << text;
-}
 
 class TempFolder {
  public:

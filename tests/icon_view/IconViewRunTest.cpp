@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "TestFiles.h"
 #include "XServer.h"
 #include "host/desktop/IconListView.h"
 #include "host/desktop/VQ_Desktop.h"
@@ -29,6 +30,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using icon_view_test::ReadAll;
+using icon_view_test::WriteAll;
 using desktop::Point;
 using platform::InputEvent;
 
@@ -36,18 +39,7 @@ testing_x11::XServer* g_server = nullptr;
 std::string g_home;
 std::string g_opened;  // what the default application writes its argument to
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
-void WriteAll(const std::string& path, const std::string& text, mode_t mode = 0644) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path) << text;
-  ::chmod(path.c_str(), mode);
-}
 
 class RecordingHost : public desktop::IconViewHost {
  public:
@@ -243,6 +235,22 @@ class IconView : public ::testing::Test {
     Mouse(InputEvent::Kind::kButtonRelease, from + delta, 1, InputEvent::kButton1);
   }
 
+  // Waits for the context menu and chooses `text` in it; false when either is missing.
+  bool ChooseFromMenu(const QString& text) {
+    QMenu* menu = nullptr;
+    if (!Pump([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); })) {
+      return false;
+    }
+    for (QAction* action : menu->actions()) {
+      if (action->text() != text) continue;
+      action->trigger();
+      menu->close();
+      return true;
+    }
+    menu->close();
+    return false;
+  }
+
   int InputRectangles() {
     int count = 0, ordering = 0;
     XRectangle* rects = XShapeGetRectangles(display_, window_->Id(), ShapeInput, &count, &ordering);
@@ -350,6 +358,27 @@ TEST_F(IconView, DraggingTwoSelectedIconsMovesBothAndHandsThemBack) {
   Drag(Centre("b"), QPoint(0, 200));
   ASSERT_TRUE(Pump([&] { return view_.StoredPosition("b") == Point{120, 320}; }));
   EXPECT_EQ(view_.StoredPosition("a"), (Point{120, 30}));
+  // Past the window's edge: the icon stops where its cell still fits.
+  Drag(Centre("b"), QPoint(-500, 2000));
+  ASSERT_TRUE(Pump([&] { return view_.StoredPosition("b") == Point{0, 1080 - 94}; }));
+}
+
+TEST_F(IconView, EscapeCancelsAMoveAndTheIconsGoBack) {
+  WriteAll(items_, kItems);
+  Touch("a");
+  Attach();
+  const std::string stored = ReadAll(store_);
+  const QPoint a = Centre("a");
+  Mouse(InputEvent::Kind::kButtonPress, a, 1);
+  for (int step = 1; step <= 4; ++step) {
+    Mouse(InputEvent::Kind::kMotion, a + QPoint(30 * step, 0), 0, InputEvent::kButton1);
+  }
+  ASSERT_EQ(view_.ShownPosition("a"), (Point{140, 30})) << "the icon follows the pointer";
+  Key(XKB_KEY_Escape);
+  Mouse(InputEvent::Kind::kButtonRelease, a + QPoint(120, 0), 1, InputEvent::kButton1);
+  Pump([] { return false; }, 300);
+  EXPECT_EQ(view_.ShownPosition("a"), (Point{20, 30}));
+  EXPECT_EQ(ReadAll(store_), stored);
 }
 
 TEST_F(IconView, RenameMovesThePositionOnlyWhenTheFileWasRenamed) {
@@ -429,15 +458,7 @@ TEST_F(IconView, ContextMenuMovesTheIconToTheTrash) {
   Touch("b");
   Attach();
   Mouse(InputEvent::Kind::kButtonPress, Centre("a"), 3);
-  QMenu* menu = nullptr;
-  ASSERT_TRUE(Pump([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
-  QAction* trash = nullptr;
-  for (QAction* action : menu->actions()) {
-    if (action->text() == "Move to Trash") trash = action;
-  }
-  ASSERT_NE(trash, nullptr);
-  trash->trigger();
-  menu->close();
+  ASSERT_TRUE(ChooseFromMenu("Move to Trash"));
   ASSERT_TRUE(Pump([&] { return !fs::exists(folder_ + "/a"); }));
   EXPECT_TRUE(fs::exists(g_home + "/data/Trash/files/a"));
   EXPECT_TRUE(fs::exists(folder_ + "/b"));
@@ -456,6 +477,8 @@ TEST_F(IconView, HiddenWhileTheOtherProgramsWindowIsUnmappedAndBackWhenMapped) {
   EXPECT_EQ(InputRectangles(), 0) << "clicks go through again";
   XMapWindow(display_, fake_);
   XSync(display_, False);
+  // The window manager maps it in its own time; the view looks at the next change of the count.
+  ASSERT_TRUE(testing_x11::WaitFor([&] { return connection_->IsWindowViewable(fake_); }));
   Touch("c");
   ASSERT_TRUE(Pump([&] { return view_.IconsShown(); }));
   ASSERT_TRUE(Pump([&] { return !host_.LastIsAllKey(); }));
@@ -490,15 +513,7 @@ TEST_F(IconView, NewFolderGoesWhereTheMenuOpenedAndIsRenamedAtOnce) {
   const QPoint at(600, 400);
   Mouse(InputEvent::Kind::kButtonPress, at, 3);
   Mouse(InputEvent::Kind::kButtonRelease, at, 3, InputEvent::kButton3);
-  QMenu* menu = nullptr;
-  ASSERT_TRUE(Pump([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
-  QAction* create = nullptr;
-  for (QAction* action : menu->actions()) {
-    if (action->text() == "New Folder") create = action;
-  }
-  ASSERT_NE(create, nullptr);
-  create->trigger();
-  menu->close();
+  ASSERT_TRUE(ChooseFromMenu("New Folder"));
   ASSERT_TRUE(Pump([&] { return view_.ShownPosition("New Folder") == Point{600, 400}; }));
   EXPECT_TRUE(fs::is_directory(folder_ + "/New Folder"));
   ASSERT_TRUE(Pump([&] { return qobject_cast<QLineEdit*>(view_.View()->focusWidget()) != nullptr; }));
@@ -507,6 +522,15 @@ TEST_F(IconView, NewFolderGoesWhereTheMenuOpenedAndIsRenamedAtOnce) {
   Key(XKB_KEY_Return);
   ASSERT_TRUE(Pump([&] { return fs::is_directory(folder_ + "/Work"); }));
   EXPECT_EQ(view_.StoredPosition("Work"), (Point{600, 400}));
+}
+
+TEST_F(IconView, AnEmptyDesktopStillTakesInputForItsMenu) {
+  ASSERT_TRUE(view_.Attach(host_, folder_, store_));
+  ASSERT_TRUE(Pump([&] { return view_.IconsShown(); }));
+  EXPECT_EQ(InputRectangles(), 1);
+  Mouse(InputEvent::Kind::kButtonPress, QPoint(300, 300), 3);
+  ASSERT_TRUE(ChooseFromMenu("New Folder"));
+  ASSERT_TRUE(Pump([&] { return view_.ShownPosition("New Folder") == Point{300, 300}; }));
 }
 
 TEST_F(IconView, CtrlWheelZoomsAndTheIconsKeepTheirPlaces) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "TestFiles.h"
 #include "XServer.h"
 
 // Xlib's macros last.
@@ -23,18 +24,10 @@ using testing_x11::Process;
 using testing_x11::WaitFor;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using icon_view_test::ReadAll;
+using icon_view_test::WriteAll;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
-void WriteAll(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path) << text;
-}
 
 class BesidePcmanfm : public ::testing::Test {
  protected:
@@ -165,7 +158,7 @@ TEST_F(BesidePcmanfm, OurIconsSitAtItsPlacesAndAMoveReachesItsNextStart) {
   ASSERT_EQ(server_.Run({"xdotool", "mouseup", "1"}), 0);
   ASSERT_TRUE(WaitFor([&] { return ReadAll(items_).find("[a]\nx=120\ny=30\n") != std::string::npos; },
                       15s))
-      << ReadAll(items_);
+      << ReadAll(items_) << "\nours:\n" << ReadAll(store_) << glimvane_.ErrorOutput();
   EXPECT_TRUE(WaitFor([&] { return std::abs(IconColumn(54) - (before + 100)) <= 2; }, 10s));
 
   // pcmanfm shows the move at its next start.

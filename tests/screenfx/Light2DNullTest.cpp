@@ -143,6 +143,50 @@ TEST_F(Light2DNull, InvisibleLightMapObjectStillClosesTheChain) {
   }
 }
 
+// A layer that composes from the light map: notes whether its pass was still open in
+// ComposeFrame, and ends it there only when asked to.
+class LightMapLayer : public VQ_2D_Light {
+ public:
+  bool NeedsLightMap() const override { return true; }
+  void ComposeFrame(bool) override {
+    openInCompose = InsideLightMap();
+    if (endsPass) composed = EndLightMap(false);
+  }
+  bool endsPass = true;
+  bool openInCompose = false;
+  VQ_Texture composed;
+};
+
+TEST_F(Light2DNull, LayerThatNeedsTheLightMapKeepsItsPassForComposeFrame) {
+  for (const bool endsPass : {true, false}) {
+    auto* layer = new LightMapLayer();
+    layer->endsPass = endsPass;
+    slide_.content = VQ_SafePtr<VQ_2D_Light>(layer);
+    slide_.Prepare();
+    layer->OnResetDevice();
+    FakeObject* plain = Add(100, 0);
+    FakeObject* reader = Add(100, 1);
+    FakeObject* hidden = Add(100, 1);
+    hidden->visible = false;
+    for (int frame = 0; frame < 2; ++frame) {
+      const auto calls = Render();
+      EXPECT_TRUE(plain->insideLightMap) << endsPass;
+      EXPECT_TRUE(reader->insideLightMap) << endsPass;  // the layer's own +1 keeps it open
+      EXPECT_TRUE(layer->openInCompose) << endsPass << " frame " << frame;
+      EXPECT_EQ(static_cast<bool>(layer->composed), endsPass);
+      // A pass left open by ComposeFrame is closed by the slide: its picture reaches the
+      // target, and nothing is left on the view stack.
+      EXPECT_FALSE(layer->InsideLightMap());
+      EXPECT_TRUE(GetViewQuadStack().empty()) << endsPass << " frame " << frame;
+      EXPECT_EQ(Count(calls, "SetRenderTarget"), 3);  // in, the reader's flip, back out
+      if (!endsPass) {
+        EXPECT_TRUE(layer->targetTexture);
+      }
+    }
+    slide_.runObjects.clear();
+  }
+}
+
 TEST_F(Light2DNull, ParallaxByDepth) {
   struct Case { unsigned depth; float k; };
   const Case cases[] = {{100, 0.0f}, {50, 1.0f}, {200, -0.5f}, {25, 3.0f}, {0, 0.0f}};

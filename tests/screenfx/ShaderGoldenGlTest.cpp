@@ -19,6 +19,7 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "scene/registry/Registries.h"
+#include "scene/resources/VQ_DocResManager.h"
 #include "screenfx/VQ_2D_Light.h"
 #include "screenfx/VQ_LightFX.h"
 #include "screenfx/VQ_PatternBrush.h"
@@ -283,6 +284,32 @@ TEST_F(ShaderGolden, UnderwaterWobblesTheFinishedFrame) {
   // Amplitude 0.25 of the picture: the frame is displaced, and it moves with time.
   EXPECT_GT(MaxDiff(early, plain, 0, 64), 32);
   EXPECT_GT(MaxDiff(early, later, 0, 64), 8);
+}
+
+// An effect file of ours that the scene embeds but whose code does not compile falls back to
+// the class's library effect when the scene loads, so the waves still show inside the mask.
+TEST_F(ShaderGolden, AnEmbeddedEffectThatDoesNotCompileFallsBackAtLoad) {
+  const test::Image plain = Plain();
+  const auto bytes = scenebuild::WriteScene(scenebuild::Form::kCurrent, [](VQ_SlideShow_Light& show) {
+    VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", kPicture);
+    slide->mode = 1;
+    const std::string broken =
+        "effect glsl 1;\ntechnique MainFX { pass { PixelShader = \"\"\"void main() { "
+        "gv_FragColor = vec3(1.0); }\"\"\"; } }\n";
+    VQ_ResourceItem file(zqk_string(u"waves.fx"));
+    file.SetBytes(broken.data(), broken.size());
+    const VQ_LinkKey key{u"waves.fx", 11};
+    CurrentDocResManagerSlot()->GetTables().linkItems[key] = {file};
+    auto* waves = new VQ_WavesFX();
+    waves->mode.value = 1;
+    waves->amplitude.SetValue(400u);
+    waves->effectLink = VQ_HLSLEffectFile(key);
+    scenebuild::AddEffect(*slide, waves, 64, 40,
+                          scenebuild::MaskPicture(64, 40, [](int x, int) { return 2 * x >= 64; }));
+  });
+  const test::Image image = Render(bytes);
+  EXPECT_LE(MaxDiff(image, plain, 0, 30), 2);
+  EXPECT_GT(MaxDiff(image, plain, 34, 64), 16);
 }
 
 TEST_F(ShaderGolden, EveryClassInEveryModeOnOneSlide) {

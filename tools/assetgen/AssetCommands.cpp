@@ -2,6 +2,7 @@
 // family) and one line here, and records the command in docs/resources.md.
 #include "tools/assetgen/AssetCommands.h"
 
+#include "tools/assetgen/GeneratorPictures.h"
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
 
@@ -18,6 +19,15 @@ std::span<const Command> Commands() {
        "picture 89: tileable water bump, the slopes of a rippled surface around 128 in red and "
        "green, 256 x 256",
        &WaterBump89},
+      {"flame7", "resources/library/pictures/flame7.png",
+       "picture 7: the flame light's fire pattern, tongues bright at the bottom fading up, "
+       "tileable across, 128 x 128",
+       &FlamePattern7},
+      {"firenoise8", "resources/library/pictures/firenoise8.png",
+       "picture 8: fire noise, smooth grey noise tileable both ways, 128 x 128", &FireNoise8},
+      {"firepattern93", "resources/library/pictures/firepattern93.png",
+       "picture 93: the fire effect's pattern, wider tongues, tileable across, 128 x 128",
+       &FirePattern93},
       {"star4012-0", "resources/library/pictures/star4012_0.png",
        "pack 4012, frame 0: a twinkling star, long rays on the axes, 64 x 64", &Star4012<0>},
       {"star4012-1", "resources/library/pictures/star4012_1.png",
@@ -26,6 +36,18 @@ std::span<const Command> Commands() {
        "pack 4012, frame 2: long rays on the diagonals", &Star4012<2>},
       {"star4012-3", "resources/library/pictures/star4012_3.png",
        "pack 4012, frame 3: on the way back to frame 0", &Star4012<3>},
+      {"gen-dot", "resources/scenes/pictures/gen_dot.png",
+       "generators scene: a soft white dot, 32 x 32", &GeneratorDot},
+      {"gen-star", "resources/scenes/pictures/gen_star.png",
+       "generators scene: a white four-ray star, 32 x 32", &GeneratorStar},
+      {"gen-glint", "resources/scenes/pictures/gen_glint.png",
+       "generators scene: a thin white glint, rays on the axes and shorter ones on the "
+       "diagonals, 32 x 32",
+       &GeneratorGlint},
+      {"gen-bolt", "resources/scenes/pictures/gen_bolt.png",
+       "generators scene: the lightning strip, a white core along the middle fading to the top "
+       "and bottom edges, 64 x 16",
+       &GeneratorBoltStrip},
       {"shape2022", "resources/library/pictures/shape2022.png",
        "picture 2022, \"Particle shape 1\": a soft white dot (alpha (1 - r^2)^2), 64 x 64",
        &ParticleShape1},

@@ -103,6 +103,44 @@ QImage WaterBump89() {
   return image;
 }
 
+namespace {
+
+// Flame tongues: each column burns up to a height that varies smoothly (and periodically)
+// across the picture; the intensity is 1 at the bottom and fades to 0 at the column's tip, in
+// red, green and blue alike. `tongues` sets how many tongues fit across.
+QImage FlamePattern(int tongues, uint32_t seed) {
+  constexpr int kSize = 128;
+  QImage image(kSize, kSize, QImage::Format_RGB32);
+  for (int x = 0; x < kSize; ++x) {
+    const double n = Fractal(x, 0, kSize, tongues, 2, seed);
+    const double height = 0.6 + 0.3 * n;  // 0.3 .. 0.9 of the picture
+    for (int y = 0; y < kSize; ++y) {
+      const double fromBottom = (kSize - 1 - y) / double(kSize - 1);
+      double b = std::clamp(1.0 - fromBottom / height, 0.0, 1.0);
+      b = b * b * (3 - 2 * b);
+      const int v = Byte(255 * b);
+      image.setPixel(x, y, qRgb(v, v, v));
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+QImage FlamePattern7() { return FlamePattern(8, 7); }
+QImage FirePattern93() { return FlamePattern(6, 93); }
+
+QImage FireNoise8() {
+  constexpr int kSize = 128;
+  QImage image(kSize, kSize, QImage::Format_RGB32);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const int v = Byte(128 + 120 * Fractal(x, y, kSize, 4, 4, 8));
+      image.setPixel(x, y, qRgb(v, v, v));
+    }
+  }
+  return image;
+}
 
 // ---- particle shapes ----
 

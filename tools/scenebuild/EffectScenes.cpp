@@ -143,10 +143,8 @@ std::vector<uint8_t> BuildShaderScene(const std::filesystem::path& picture) {
                             : std::vector<uint8_t>());
       }
       if (auto* copy = dynamic_cast<VQ_BackgroundCopy*>(fx)) copy->area.extra1.value = 96;
-      // Masks are made at a quarter of the picture's size (they are read by uv).
-      const auto mask = MaskPicture(kWidth / 4, kHeight / 4, [&](int, int y) {
-        return y * n / (kHeight / 4) == i;
-      });
+      // Masks are read by uv: 64 columns and two rows per stripe are enough.
+      const auto mask = MaskPicture(64, 2 * n, [&](int, int y) { return y / 2 == i; });
       AddEffect(*slide, fx, static_cast<float>(kWidth), static_cast<float>(kHeight), mask);
     }
   });

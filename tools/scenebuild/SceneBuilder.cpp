@@ -18,6 +18,7 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/VQ_2D_Light.h"
+#include "tools/scenebuild/FirstGenerators.h"
 
 namespace scenebuild {
 namespace {
@@ -60,8 +61,9 @@ std::vector<uint8_t> BuildGeneratorsScene(const std::filesystem::path& picture) 
   });
 }
 
-void AddGeneratorObjects(VQ_SlideContainer&) {
+void AddGeneratorObjects(VQ_SlideContainer& slide) {
   // The concrete generators add their objects here as they land.
+  AddFirstGenerators(slide);
 }
 
 VQ_SlideContainer* AddPictureSlide(VQ_SlideShow_Light& show, const std::u16string& name,

@@ -1,0 +1,101 @@
+// The air brushes, the lightning, the falling stars, the fireworks and the smoke on the GL
+// device through the headless renderer's own path: each object of the generators scene alone
+// over a checker, the process stream seeded, 1.5 s into the slide, against its golden.
+//
+// Regenerate the goldens with
+//   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/generators/generators_gl_tests
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/Random.h"
+#include "scene/slides/VQ_SlideContainer.h"
+#include "scene/slides/VQ_SlideShow_Light.h"
+#include "tests/support/GlTest.h"
+#include "tools/scenebuild/FirstGenerators.h"
+#include "tools/scenebuild/SceneBuilder.h"
+#include "tools/zeqrender/SceneRender.h"
+
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+class FirstGeneratorsGl : public test::GlTest {
+ protected:
+  void SetUp() override {
+    width_ = kW;
+    height_ = kH;
+    test::GlTest::SetUp();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("glimvane_first_generators_gl_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    test::Image checker;
+    checker.width = kW;
+    checker.height = kH;
+    checker.rgba.resize(kW * kH * 4);
+    for (uint32_t y = 0; y < kH; ++y)
+      for (uint32_t x = 0; x < kW; ++x)
+        checker.Set(x, y, ((x / 16 + y / 16) % 2) != 0 ? test::Rgba{30, 36, 60, 255}
+                                                       : test::Rgba{50, 60, 90, 255});
+    ASSERT_TRUE(test::WritePng((dir_ / "checker.png").string(), checker));
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    test::GlTest::TearDown();
+  }
+  test::Image Render(int which) {
+    const std::vector<uint8_t> bytes =
+        scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
+          VQ_SlideContainer* slide =
+              scenebuild::AddPictureSlide(show, u"Slide 0", dir_ / "checker.png");
+          slide->mode = 1;
+          scenebuild::AddObject(*slide, scenebuild::MakeFirstGenerator(
+                                            which, {kW / 2.0f, kH / 2.0f, 0.0f}));
+        });
+    const auto scene = dir_ / "scene.zeq";
+    std::ofstream(scene, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    zeqrender::Options options;
+    options.width = kW;
+    options.height = kH;
+    options.time = 1.5;
+    options.picturePosition = 0;
+    base::SRand(1);
+    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), scene, options);
+    test::Image image;
+    image.width = p.width;
+    image.height = p.height;
+    image.rgba = p.rgba;
+    return image;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(FirstGeneratorsGl, EachClassAgainstItsGolden) {
+  const char* names[scenebuild::kFirstGeneratorCount] = {
+      "bling", "custom_air_brush", "twinkling_stars", "aurora",
+      "lightning", "falling_stars", "fireworks", "smoke"};
+  for (int i = 0; i < scenebuild::kFirstGeneratorCount; ++i) {
+    const test::Image image = Render(i);
+    // Every object draws something over the checker.
+    int lit = 0;
+    for (uint32_t y = 0; y < image.height; ++y)
+      for (uint32_t x = 0; x < image.width; ++x) {
+        const test::Rgba p = image.At(x, y);
+        lit += std::max({p.r, p.g, p.b}) > 110;
+      }
+    EXPECT_GT(lit, 20) << names[i];
+    EXPECT_EQ(test::CheckGolden(image, std::string("generators/") + names[i] + ".png", 8, 0.5), "")
+        << names[i];
+  }
+}
+
+}  // namespace
