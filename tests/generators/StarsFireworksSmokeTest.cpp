@@ -244,6 +244,14 @@ TEST(Fireworks, NoSparksGivesOneThenNone) {
   EXPECT_TRUE(g.stored.empty());
 }
 
+TEST(Fireworks, HostileBurstStopsAtTheListBound) {
+  VQ_FireworkSimple g = Firework(0xFFFFFFFFu);
+  GiveTimeline(g, 1.0f, ZQK_Timing::kOn, 1, 10.0f);
+  g.Update(0.0, nullptr);
+  EXPECT_EQ(g.stored.size(), VQ_ParticleGenerator::kMaxParticles);
+  EXPECT_EQ(g.armed, 0);
+}
+
 TEST_F(GeneratorFxNull, GlowSize25DoublesTheSide) {
   VQ_FireworkSimple g = Firework(3);
   g.glowSize.SetValue(25, nullptr);
