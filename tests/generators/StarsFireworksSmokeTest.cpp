@@ -331,6 +331,11 @@ TEST_F(GeneratorFxNull, SmokeIsPrewarmedAndInvisibleAtTimelineZero) {
   for (int i = 0; i < 30; ++i) s.StepOriginParticles(0.01f);
   s.LayOutPuffs(a.object.get());
   for (const DX_V::PCT& v : Vertices(*a.object, 0)) EXPECT_EQ(v.color >> 24, 0u);
+
+  // When the last puff is gone the layer draws nothing, not the last puffs again.
+  s.particles.clear();
+  s.LayOutPuffs(a.object.get());
+  EXPECT_EQ(a.object->QuadCount(0), 0u);
 }
 
 // ---- the light map ----
