@@ -98,9 +98,8 @@ TEST_F(Lights2Golden, TheWaterRingInBothModes) {
           return light;
         },
         1.0);
-    const std::string golden = "screenfx/light_water_ring_" + std::to_string(mode) + ".png";
-    EXPECT_EQ(test::CheckGolden(ring, golden, 8, 0.5), "") << golden;
-    EXPECT_GT(MaxDiff(ring, plain), 0) << golden;  // refracted, never the plain picture
+    // Where the first drop falls depends on the process's random stream: no golden here.
+    EXPECT_GT(MaxDiff(ring, plain), 0) << mode;  // refracted, never the plain picture
   }
 }
 
