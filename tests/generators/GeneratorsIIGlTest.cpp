@@ -1,8 +1,9 @@
-// The plant and the static animation on the GL device through the headless renderer's path
-// (scene written by the scene builder, drawn by zeqrender) with our library's effects and
-// pictures: at blend mode 1 the checker stays as it is outside the picture (they never take the
-// light map), the picture is drawn inside, and goldens pin how they look. The generators scene
-// loads and draws.
+// The plant, the static animation, the rays, the path animation and the Brownian animation on
+// the GL device through the headless renderer's path (scene written by the scene builder,
+// drawn by zeqrender) with our library's effects and pictures: at blend mode 1 the checker
+// stays as it is around them (none of them takes the light map; the rays only with an effect
+// and a target), the pictures are drawn inside, and goldens pin how they look. The generators
+// scene loads and draws.
 //
 // Regenerate the goldens with
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/generators/generators_gl_tests
@@ -17,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "generators/VQ_BrownAnimation.h"
+#include "generators/VQ_PathAnimtion.h"
 #include "generators/VQ_Plant.h"
+#include "generators/VQ_RadialRays.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "tests/support/GlTest.h"
@@ -132,6 +136,62 @@ TEST_F(GeneratorsIIGl, PlantAndStaticAnimationKeepTheCheckerAroundThemAtBlendOne
   // A frame later the wings are wide.
   const test::Image later = Render(flapping, 0.15);
   EXPECT_GT(MaxDiff(later, flap, true), 40);
+}
+
+// Rays of length 20 about the centre stay inside the picture's rectangle drawn fixed-function
+// (no effect) at blend 1; with effect 4011 the same fan is composed by screen.
+TEST_F(GeneratorsIIGl, RaysKeepTheCheckerAroundThemWithAndWithoutEffect) {
+  const test::Image plain = Render(nullptr);
+  for (const bool effect : {false, true}) {
+    const test::Image rays = Render([effect] {
+      auto* g = new VQ_RadialRays();
+      g->centre.value = {32, 24, 0};
+      g->rayLength.value = 12;
+      g->rayWidth.value = 6;
+      g->rayCount.value = 6;
+      g->rotationClock.SetValue(0, nullptr);
+      g->images.push_back(scenebuild::LibraryImageLink(4111));
+      g->blendMode.value = 1;
+      g->primary.color.value = 0x0000FFu;  // red
+      if (effect) g->effectLink = scenebuild::LibraryEffectLink(4011);
+      return g;
+    });
+    EXPECT_LE(MaxDiff(rays, plain, false), 1) << effect;
+    EXPECT_GT(MaxDiff(rays, plain, true), 40) << effect;
+    EXPECT_EQ(test::CheckGolden(rays, effect ? "generators/rays_screen.png" : "generators/rays.png",
+                                8, 0.5),
+              "");
+  }
+}
+
+TEST_F(GeneratorsIIGl, PathAndBrownianPicturesDraw) {
+  const test::Image plain = Render(nullptr);
+  const test::Image walker = Render([] {
+    auto* g = new VQ_PathAnimtion();
+    g->path.AddPoint(DX_SmartPnt({24, 24, 0}), nullptr);
+    g->path.AddPoint(DX_SmartPnt({40, 24, 0}), nullptr);
+    g->moveSpeed.SetValue(5, nullptr);  // 15 units a second
+    g->pictureSize.SetValue(30, nullptr);
+    g->orientation.value = 2;
+    g->images.push_back(scenebuild::LibraryImageLink(4103));
+    g->resourceImages = 1;
+    return g;
+  });
+  EXPECT_LE(MaxDiff(walker, plain, false), 1);
+  EXPECT_GT(MaxDiff(walker, plain, true), 40);
+  EXPECT_EQ(test::CheckGolden(walker, "generators/path_animation.png", 8, 0.5), "");
+  const test::Image drift = Render([] {
+    auto* g = new VQ_BrownAnimation();
+    g->region.SetFromSize(10, 20, {32, 24, 0});
+    g->count.value = 3;
+    g->pictureSize.SetValue(15, nullptr);
+    g->driftSpeed.SetValue(0, nullptr);  // standing where they appeared
+    g->images.push_back(scenebuild::LibraryImageLink(4103));
+    g->resourceImages = 1;
+    return g;
+  });
+  EXPECT_LE(MaxDiff(drift, plain, false), 1);
+  EXPECT_GT(MaxDiff(drift, plain, true), 40);
 }
 
 TEST_F(GeneratorsIIGl, GeneratorsSceneDraws) {
