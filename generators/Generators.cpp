@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "generators/VQ_AirBrush.h"
+#include "generators/VQ_AnimatedFont.h"
 #include "generators/VQ_BrownAnimation.h"
 #include "generators/VQ_FallingStars.h"
 #include "generators/VQ_Firework.h"
@@ -34,5 +35,6 @@ void RegisterGeneratorsClasses() {
     RegisterClass<VQ_RadialRays>(registry, u"VQ_RadialRays");
     RegisterClass<VQ_PathAnimtion>(registry, u"VQ_PathAnimtion");
     RegisterClass<VQ_BrownAnimation>(registry, u"VQ_BrownAnimation");
+    RegisterClass<VQ_AnimatedFont>(registry, u"VQ_AnimatedFont");
   });
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "generators/VQ_AnimatedFont.h"
 #include "generators/VQ_BrownAnimation.h"
 #include "generators/VQ_PathAnimtion.h"
 #include "generators/VQ_Plant.h"
@@ -192,6 +193,33 @@ TEST_F(GeneratorsIIGl, PathAndBrownianPicturesDraw) {
   });
   EXPECT_LE(MaxDiff(drift, plain, false), 1);
   EXPECT_GT(MaxDiff(drift, plain, true), 40);
+}
+
+// Three digit glyphs at half size about the centre; a tenth of a second later each shows its
+// other tint.
+TEST_F(GeneratorsIIGl, FontGlyphsScaledAboutTheCentreChangeTint) {
+  const test::Image plain = Render(nullptr);
+  const auto digits = [] {
+    auto* g = new VQ_AnimatedFont();
+    g->centre.value = {32, 24, 0};
+    g->scale.SetValue(50, nullptr);
+    g->frameClock.SetValue(100, nullptr);
+    for (int k = 1; k <= 3; ++k) {
+      g->glyphImages.push_back(scenebuild::LibraryImageLink(4120 + k));
+      g->stored.push_back(VQ_GenParticle(-4.0f + 24.0f * static_cast<float>(k - 1), 0, 0));
+    }
+    return g;
+  };
+  const test::Image first = Render(digits, 0.05);
+  // At half size about (32, 24) the line spans x 14..58 and y 12..36.
+  EXPECT_GT(MaxDiff(first, plain, true), 40);
+  for (uint32_t x = 0; x < kW; ++x) {
+    EXPECT_EQ(test::ToString(first.At(x, 4)), test::ToString(plain.At(x, 4))) << x;
+    EXPECT_EQ(test::ToString(first.At(x, 44)), test::ToString(plain.At(x, 44))) << x;
+  }
+  EXPECT_EQ(test::CheckGolden(first, "generators/animated_font.png", 8, 0.5), "");
+  const test::Image later = Render(digits, 0.15);
+  EXPECT_GT(MaxDiff(later, first, true), 40);
 }
 
 TEST_F(GeneratorsIIGl, GeneratorsSceneDraws) {

@@ -5,6 +5,7 @@
 
 #include "base/Guid.h"
 #include "base/VQ_Error.h"
+#include "generators/VQ_AnimatedFont.h"
 #include "generators/VQ_BrownAnimation.h"
 #include "generators/VQ_PathAnimtion.h"
 #include "generators/VQ_Plant.h"
@@ -137,6 +138,22 @@ void AddGeneratorObjects(VQ_SlideContainer& slide) {
   drift->images.push_back(LibraryImageLink(4103));
   drift->resourceImages = 1;
   AddObject(slide, drift);
+
+  auto* digits = new VQ_AnimatedFont();
+  const base::Vec3 f = GeneratorCellCentre(13);
+  digits->keepId = true;
+  digits->centre.value = f;
+  digits->text.value = u"123";
+  digits->frameClock.SetValue(100, nullptr);
+  digits->scale.SetValue(100, nullptr);
+  for (int k = 1; k <= 3; ++k) {
+    digits->glyphImages.push_back(LibraryImageLink(4120 + k));
+    digits->characterMap.emplace(static_cast<char16_t>(u'0' + k),
+                                 VQ_LinkKey{kLibraryFileName, 4120 + k});
+    digits->stored.push_back(
+        VQ_GenParticle(f.x - 56.0f + 36.0f * static_cast<float>(k - 1), f.y - 24.0f, 0.0f));
+  }
+  AddObject(slide, digits);
 }
 
 VQ_SlideContainer* AddPictureSlide(VQ_SlideShow_Light& show, const std::u16string& name,
