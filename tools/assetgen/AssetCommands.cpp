@@ -97,6 +97,21 @@ std::span<const Command> Commands() {
        "pack 4129, frame 0: the seven-segment digit 9, cyan, 32 x 48", &Glyph412<9, 0>},
       {"glyph4129-1", "resources/library/pictures/glyph4129_1.png",
        "pack 4129, frame 1: the digit 9 in magenta", &Glyph412<9, 1>},
+      {"shape2022", "resources/library/pictures/shape2022.png",
+       "picture 2022, \"Particle shape 1\": a soft white dot (alpha (1 - r^2)^2), 64 x 64",
+       &ParticleShape1},
+      {"shape2023", "resources/library/pictures/shape2023.png",
+       "picture 2023, \"Particle shape 2\": a white four-point sparkle, 64 x 64", &ParticleShape2},
+      {"shape2024", "resources/library/pictures/shape2024.png",
+       "picture 2024, \"Particle shape 3\": a soft white puff of noise, 64 x 64", &ParticleShape3},
+      {"shape2025", "resources/library/pictures/shape2025.png",
+       "picture 2025, \"Sphere\": a pale blue sphere lit from the top left, 64 x 64", &Sphere},
+      {"shape2026", "resources/library/pictures/shape2026.png",
+       "picture 2026, \"Bubble\": a clear bubble with a bright rim and a highlight, 64 x 64",
+       &Bubble},
+      {"shape2027", "resources/library/pictures/shape2027.png",
+       "picture 2027, \"Rain dreop\": a falling drop, round below, pointed above, 32 x 64",
+       &RainDrop},
   };
   return kCommands;
 }
