@@ -5,6 +5,7 @@
 //   scenebuild demo2 <output.zeq> <picture> [music]   the second demo scene
 //   scenebuild shaders1 <output.zeq> <picture>        every shader effect in modes 0, 1, 2
 //   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
+//   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "base/VQ_Error.h"
 #include "tools/scenebuild/EffectScenes.h"
+#include "tools/scenebuild/LightScenes.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
 
@@ -24,7 +26,8 @@ int Usage() {
                "       scenebuild demo <output.zeq> <picture> [music]\n"
                "       scenebuild demo2 <output.zeq> <picture> [music]\n"
                "       scenebuild shaders1 <output.zeq> <picture>\n"
-               "       scenebuild generators <output.zeq> <picture>\n");
+               "       scenebuild generators <output.zeq> <picture>\n"
+               "       scenebuild lights1 <output.zeq> <picture>\n");
   return 2;
 }
 
@@ -45,6 +48,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildSecondDemoScene(argv[3], argc == 5 ? argv[4] : "");
     } else if (command == "shaders1" && argc == 4) {
       bytes = scenebuild::BuildShaderScene(argv[3]);
+    } else if (command == "lights1" && argc == 4) {
+      bytes = scenebuild::BuildLightsScene(argv[3]);
     } else if (command == "generators" && argc == 4) {
       bytes = scenebuild::BuildGeneratorsScene(argv[3]);
     } else {
