@@ -2,7 +2,10 @@
 // stepped and written into a layer on the null device, with the heap allocations such a frame
 // makes; layer rebuilds while a count ramps from 1 to 16384 quads; and on the headless GL
 // context at 1920x1080 the single-layer pass with Compose, next to one full-screen textured
-// quad (the counter "ratio" is the pass's time over the quad's).
+// quad (the counter "ratio" is the pass's time over the quad's). For the concrete generators:
+// the engine's CPU per frame of the generators scene on the null device, steady frames of
+// 10,000 falling stars and trails or firework sparks, the largest bolt a file may ask for, and
+// the two-mask pass of effect 4071 at 1920x1080 next to the same quad.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -19,6 +22,9 @@
 #include <new>
 #include <vector>
 
+#include "generators/VQ_FallingStars.h"
+#include "generators/VQ_Firework.h"
+#include "generators/VQ_LightningGN.h"
 #include "generators/base/VQ_ParticleGenerator.h"
 #include "generators/base/VQ_ParticlesObj.h"
 #include "base/VQ_Error.h"
@@ -29,12 +35,14 @@
 #include "scene/resources/ResourceDevice.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "scene/slides/SceneLoader.h"
+#include "scene/timing/ZQK_Timing.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/VQ_2D_Light.h"
 #include "host/render/ZQK_RenderContext.h"
 #include "tests/generators/SquareGenerator.h"
+#include "tools/scenebuild/FirstGenerators.h"
 #include "tools/scenebuild/SceneBuilder.h"
 
 namespace {
@@ -255,5 +263,211 @@ void SingleLayerPassGl(benchmark::State& state) {
 }
 // Argument: squares in the mask.
 BENCHMARK(SingleLayerPassGl)->Arg(1)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- the air brushes, lightning, falling stars, fireworks and smoke ----
+
+// A scene file written to a temporary path and loaded, prepared and updated once on the
+// current resource device; null (with the error in `state`) when it cannot be read.
+std::unique_ptr<VQ_SlideShow_Light> LoadBenchScene(benchmark::State& state,
+                                                   const std::vector<uint8_t>& bytes) {
+  std::unique_ptr<VQ_SlideShow_Light> show;
+  try {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("glimvane_first_generators_bench_" + std::to_string(::getpid()) + ".zeq");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    show.reset(LoadSceneFile(path));
+    std::filesystem::remove(path);
+  } catch (const VQ_Error& e) {
+    state.SkipWithError(e.Describe().c_str());
+    return nullptr;
+  }
+  show->SetRenderContext(new ZQK_RenderContext());
+  show->PrepareSlides();
+  show->Update(0.0f);
+  return show;
+}
+
+std::string BenchPicture() { return std::string(GLIMVANE_SOURCE_DIR) + "/resources/scenes/black.png"; }
+
+// The engine's CPU time for one frame of the generators scene (every sprite generator we have)
+// on the null device: update at 60 frames a second and render.
+void GeneratorsSceneFrame(benchmark::State& state) {
+  auto device = NullDevice();
+  SetResourceDevice(device.get());
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = scenebuild::BuildGeneratorsScene(BenchPicture());
+  } catch (const VQ_Error& e) {
+    SetResourceDevice(nullptr);
+    state.SkipWithError(e.Describe().c_str());
+    return;
+  }
+  {
+    std::unique_ptr<VQ_SlideShow_Light> show = LoadBenchScene(state, bytes);
+    std::unique_ptr<VQ_DocResManager> manager(CurrentDocResManagerSlot());
+    if (show) {
+      double t = 0;
+      for (int i = 0; i < 120; ++i) show->Update(static_cast<float>(t += 1.0 / 60.0));
+      for (auto _ : state) {
+        show->Update(static_cast<float>(t += 1.0 / 60.0));
+        device->BeginScene();
+        show->Render(false);
+        device->EndScene();
+      }
+    }
+    show.reset();
+    manager.reset();
+    CurrentDocResManagerSlot() = nullptr;
+  }
+  SetResourceDevice(nullptr);
+}
+BENCHMARK(GeneratorsSceneFrame)->Unit(benchmark::kMicrosecond);
+
+// A timeline that stays on with a cycle of the given length.
+class BenchTimeline : public ZQK_Timing {
+ public:
+  explicit BenchTimeline(float cycle) : cycle_(cycle) {}
+  float GetCycleLength() const override { return cycle_; }
+
+ private:
+  float cycle_;
+};
+
+// A steady frame of 10,000 live particles: falling stars (5,000 stars with 5,000 trails, five
+// and three rules each, four layers) or fireworks (10,000 sparks of one burst, two layers),
+// stepped and laid out; with the heap allocations such a frame makes.
+void StarsAndSparksFrame(benchmark::State& state) {
+  auto device = NullDevice();
+  SetResourceDevice(device.get());
+  const bool sparks = state.range(0) != 0;
+  std::unique_ptr<VQ_ParticlesObj> object;
+  if (sparks) {
+    VQ_FireworkSimple g;
+    g.sparksPerBurst.value = 10000;
+    g.sparkSize.value = 6;
+    g.burstSpeed.SetValue(1, nullptr);
+    g.emitterSpeed.SetValue(50, nullptr);
+    object = std::make_unique<VQ_ParticlesObj>(g.Clone());
+    auto& f = *static_cast<VQ_FireworkSimple*>(object->Generator());
+    f.timing.value = 1;
+    f.timing.SetTiming(new BenchTimeline(1e9f));  // one burst that lives for ever
+  } else {
+    VQ_FallingStars g;
+    g.starSize.value = 6;
+    object = std::make_unique<VQ_ParticlesObj>(g.Clone());
+    auto& s = *static_cast<VQ_FallingStars*>(object->Generator());
+    for (int i = 0; i < 5000; ++i) {
+      VQ_GenParticle star(static_cast<float>(i % 100), static_cast<float>(i / 100), 0);
+      star.AddRule(PAgeConst{1e9f});
+      star.AddRule(PKinetic{{0, 8, 0}, {}});
+      star.AddRule(PFade{kGenOpacity, 0.0f, 1.0f, 1.0f});
+      star.AddRule(PSpin{0.5f});
+      star.AddRule(PFade{kGenOpacity, 1e8f, 1e9f, -1.0f});
+      s.stored.push_back(star);
+      VQ_GenParticle trail = star;
+      trail.ClearRules();
+      trail.AddRule(PAgeConst{1e9f});
+      trail.AddRule(PFade{kGenOpacity, 0.0f, 1e9f, -1.0f});
+      trail.AddRule(PKinetic{{1, 1, 0}, {}});
+      s.active.push_back(trail);
+    }
+  }
+  double t = 0;
+  for (int i = 0; i < 3; ++i) object->Update(static_cast<float>(t += 1.0 / 60.0));  // grows the layers
+  const auto live = [&] {
+    const VQ_ParticleGenerator& g = *object->Generator();
+    return static_cast<double>(g.stored.size() + g.active.size());
+  };
+  const double count = live();
+  g_allocations = 0;
+  g_counting = true;
+  for (auto _ : state) object->Update(static_cast<float>(t += 1.0 / 60.0));
+  g_counting = false;
+  state.counters["live"] = live();
+  state.counters["allocs_per_frame"] = benchmark::Counter(
+      static_cast<double>(g_allocations.load()) / static_cast<double>(state.iterations()));
+  state.counters["per_particle"] = benchmark::Counter(
+      count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  object.reset();
+  SetResourceDevice(nullptr);
+}
+// Argument: 0 falling stars, 1 fireworks.
+BENCHMARK(StarsAndSparksFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A bolt of 10 passes with 1024 branches of each level (the largest the file may ask for).
+void BoltGeneration(benchmark::State& state) {
+  VQ_LightningGN g;
+  g.end.value = {1000, 400, 0};
+  g.subdivisions.value = 10;
+  g.jaggedness.SetValue(50, nullptr);
+  g.branchLength.SetValue(50, nullptr);
+  g.branchAngle.SetValue(40, nullptr);
+  g.branches.value = g.subBranches.value = g.twigs.value = 1024;
+  for (auto _ : state) {
+    g.GenerateBolt();
+    benchmark::DoNotOptimize(g.bolt.data());
+  }
+  state.counters["points"] = static_cast<double>(g.PointCount());
+}
+BENCHMARK(BoltGeneration)->Unit(benchmark::kMillisecond);
+
+// The two-mask pass of effect 4071 (the generators scene's lightning, its masks cleared and
+// drawn at 1920 x 1080, then "Main") next to one full-screen textured quad.
+void TwoMaskPassGl(benchmark::State& state) {
+  auto context = gfx::gl::GlContext::CreateHeadless();
+  if (!context) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  gfx::PresentParams params;
+  params.backBufferWidth = 1920;
+  params.backBufferHeight = 1080;
+  std::unique_ptr<gfx::Device> device = gfx::gl::CreateDevice(context, params);
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
+      VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", BenchPicture());
+      slide->mode = 1;
+      scenebuild::AddObject(*slide, scenebuild::MakeFirstGenerator(4, {960, 540, 0}));
+    });
+  } catch (const VQ_Error& e) {
+    state.SkipWithError(e.Describe().c_str());
+    return;
+  }
+  SetResourceDevice(device.get());
+  SetOffscreenSizeHint({1920, 1080, 1});
+  {
+    std::unique_ptr<VQ_SlideShow_Light> show = LoadBenchScene(state, bytes);
+    std::unique_ptr<VQ_DocResManager> manager(CurrentDocResManagerSlot());
+    if (show) {
+      device->BeginScene();
+      show->Render(false);  // the views the pass draws with
+      device->EndScene();
+      VQ_SlideContainer& slide = *show->slides.front();
+      ZQK_RenderObj& object = *slide.runObjects.front();
+      VQ_2D_Light* light = slide.content.Get();
+      const double quad = FullScreenQuadSeconds(*device, 50);
+      double total = 0;
+      for (auto _ : state) {
+        const auto start = Clock::now();
+        device->BeginScene();
+        object.Draw(light);
+        device->EndScene();
+        glFinish();
+        const double took = Seconds(start);
+        total += took;
+        state.SetIterationTime(took);
+      }
+      state.counters["ratio"] = total / static_cast<double>(state.iterations()) / quad;
+    }
+    show.reset();
+    manager.reset();
+    CurrentDocResManagerSlot() = nullptr;
+  }
+  SetResourceDevice(nullptr);
+}
+BENCHMARK(TwoMaskPassGl)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -93,7 +93,9 @@ void IndexedDrawBoundCheck(benchmark::State& state) {
   auto device = gfx::Device::CreateNull(p, options);
   const bool later = state.range(0) != 0;
   const uint32_t base = later ? 4 * kIndexed : 0;
-  const uint32_t vertices = base + 4 * kQuads;
+  // The first chunk's stream holds every vertex its indices name; the later chunk's stream
+  // ends with the drawn quads.
+  const uint32_t vertices = later ? base + 4 * kQuads : 4 * kIndexed;
   auto vb = device->CreateVertexBuffer(vertices * 24, gfx::kUsageWriteOnly, 0x142,
                                        gfx::Pool::Managed);
   auto ib = device->CreateIndexBuffer(kIndexed * 12, gfx::kUsageWriteOnly, gfx::Format::Index16,

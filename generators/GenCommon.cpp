@@ -4,11 +4,28 @@
 #include <cmath>
 #include <memory>
 
+#include "base/Random.h"
 #include "generators/base/GenQuads.h"
+#include "generators/base/VQ_ParticlesObj.h"
 #include "generators/base/VQ_ParticleGenerator.h"
 #include "scene/objects/VQ_DocumentContext.h"
 #include "scene/objects/ZQK_RenderObj.h"
 #include "scene/objects/ZQK_RenderObjData.h"
+
+float RandUnit() { return static_cast<float>(base::Rand()) / static_cast<float>(base::kRandMax); }
+
+bool LockLayers(VQ_ParticlesObj& object, std::initializer_list<int> layers) {
+  for (int layer : layers) {
+    if (object.LockLayer(layer)) continue;
+    UnlockLayers(object, layers);
+    return false;
+  }
+  return true;
+}
+
+void UnlockLayers(VQ_ParticlesObj& object, std::initializer_list<int> layers) {
+  for (int layer : layers) object.UnlockLayer(layer);
+}
 
 float TimelineValue(const ZQK_RenderObjData& object) {
   const ZQK_Timing* timeline = object.timing.Current();

@@ -1,14 +1,24 @@
-// Small pieces the concrete generators share: the object's timeline as a value and a state, the
+// Small pieces the concrete generators share: a unit draw of the process stream, the object's
+// timeline as a value and a state, the
 // vertex colour of a colour setting, spawning a free-standing instance and wrapping a turning
 // clock before it reaches a float formula.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "scene/params/ColorParams.h"
 
+class VQ_ParticlesObj;
 class ZQK_RenderObjData;
 class VQ_ParticleGenerator;
+
+// The next number of the process stream over its maximum, in 0..1.
+float RandUnit();
+
+// Locks every layer of the list; when one cannot be locked, unlocks them all and answers false.
+bool LockLayers(VQ_ParticlesObj& object, std::initializer_list<int> layers);
+void UnlockLayers(VQ_ParticlesObj& object, std::initializer_list<int> layers);
 
 // The current timeline's value; 1 (always on) without a timeline.
 float TimelineValue(const ZQK_RenderObjData& object);

@@ -9,6 +9,7 @@
 #include "generators/VQ_FallingStars.h"
 #include "generators/VQ_Firework.h"
 #include "generators/VQ_LightningGN.h"
+#include "generators/VQ_Plant.h"
 #include "generators/VQ_Smoke.h"
 #include "scene/registry/Registries.h"
 
@@ -25,5 +26,7 @@ void RegisterGeneratorsClasses() {
     RegisterClass<VQ_FallingStars>(registry, u"VQ_FallingStars");
     RegisterClass<VQ_FireworkSimple>(registry, u"VQ_FireworkSimple");
     RegisterClass<VQ_Smoke>(registry, u"VQ_Smoke");
+    RegisterClass<VQ_Plant>(registry, u"VQ_Plant");
+    RegisterClass<VQ_StaticAnimation>(registry, u"VQ_StaticAnimation");
   });
 }

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "base/Random.h"
 #include "generators/GenCommon.h"
 #include "generators/base/VQ_ParticlesObj.h"
 #include "scene/resources/VQ_DocResManager.h"
@@ -11,8 +10,6 @@
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
-
-float RandUnit() { return static_cast<float>(base::Rand()) / static_cast<float>(base::kRandMax); }
 
 // The brush particles of a version 2 or 3 record. Every value the file holds is read; only
 // those of components 0..9 are kept.
@@ -228,11 +225,7 @@ void VQ_Bling::Update(double time, VQ_ParticlesObj* object) {
   const int n = static_cast<int>(brush.size());
   object->SetQuadCount(0, n);
   object->SetQuadCount(1, n);
-  if (!object->LockLayer(0)) return;
-  if (!object->LockLayer(1)) {
-    object->UnlockLayer(0);
-    return;
-  }
+  if (!LockLayers(*object, {0, 1})) return;
   const auto turn = static_cast<float>(rotationSpeed.total);
   const float minimum = minimumSize.result;
   const float side = static_cast<float>(size.value);
@@ -251,8 +244,7 @@ void VQ_Bling::Update(double time, VQ_ParticlesObj* object) {
     quad.SetColor(GenColorOf(primary, alpha));
     object->WriteQuad(1, i, quad);
   }
-  object->UnlockLayer(0);
-  object->UnlockLayer(1);
+  UnlockLayers(*object, {0, 1});
 }
 
 void VQ_Bling::Render(VQ_2D_Light* layer, VQ_ParticlesObj* object) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-float RandUnit() { return static_cast<float>(base::Rand()) / static_cast<float>(base::kRandMax); }
-
 }  // namespace
 
 VQ_FallingStars::VQ_FallingStars() {
@@ -123,25 +121,23 @@ void VQ_FallingStars::LayOutStars(VQ_ParticlesObj* object) {
   const float d = static_cast<float>(starSize.value);
   const float glow = glowSize.result;
   const uint32_t inner = GenColorOf(primary), outer = GenColorOf(secondary);
-  if (object->LockLayer(0) && object->LockLayer(2)) {
+  if (LockLayers(*object, {0, 2})) {
     for (int i = 0; i < s; ++i) {
       const VQ_GenParticle& star = stored[static_cast<size_t>(i)];
       object->WriteRotatedParticle(i, star, d, d, value, inner);
       object->WriteSquareParticle(2, i, star, d * glow, value, outer);
     }
+    UnlockLayers(*object, {0, 2});
   }
-  object->UnlockLayer(0);
-  object->UnlockLayer(2);
-  if (object->LockLayer(1) && object->LockLayer(3)) {
+  if (LockLayers(*object, {1, 3})) {
     const float side = d * size.result;
     for (int i = 0; i < t; ++i) {
       const VQ_GenParticle& trail = active[static_cast<size_t>(i)];
       object->WriteSquareParticle(1, i, trail, side, value, inner);
       object->WriteSquareParticle(3, i, trail, side * glow, value, outer);
     }
+    UnlockLayers(*object, {1, 3});
   }
-  object->UnlockLayer(1);
-  object->UnlockLayer(3);
 }
 
 void VQ_FallingStars::Render(VQ_2D_Light* layer, VQ_ParticlesObj* object) {

@@ -1,7 +1,6 @@
 // Fireworks (see VQ_Firework.h).
 #include "generators/VQ_Firework.h"
 
-#include "base/Random.h"
 #include "generators/GenCommon.h"
 #include "generators/MaskPass.h"
 #include "generators/base/VQ_ParticlesObj.h"
@@ -74,11 +73,7 @@ void VQ_Firework::LayOutSparks(VQ_ParticlesObj* object) {
   const int n = static_cast<int>(stored.size() + active.size());
   object->SetQuadCount(0, n);
   object->SetQuadCount(1, n);
-  if (!object->LockLayer(0)) return;
-  if (!object->LockLayer(1)) {
-    object->UnlockLayer(0);
-    return;
-  }
+  if (!LockLayers(*object, {0, 1})) return;
   const float value = TimelineValue(*this);
   const float core = static_cast<float>(sparkSize.value);
   const float glow = core * glowSize.result;
@@ -92,8 +87,7 @@ void VQ_Firework::LayOutSparks(VQ_ParticlesObj* object) {
     object->WriteSquareParticle(0, i, trail, core, 1.0f, inner);
     object->WriteSquareParticle(1, i++, trail, glow, 1.0f, outer);
   }
-  object->UnlockLayer(0);
-  object->UnlockLayer(1);
+  UnlockLayers(*object, {0, 1});
 }
 
 void VQ_Firework::Render(VQ_2D_Light* layer, VQ_ParticlesObj* object) {
@@ -143,8 +137,7 @@ void VQ_FireworkSimple::InitParticle(VQ_GenParticle& fresh, const VQ_GenParticle
   fresh.AddRule(PLifeConst{d});
   fresh.AddRule(PSteady{kGenOpacity, 0.0f, 1.0f, -d});
   fresh.AddRule(PSteady{kGenScale, 0.0f, 1.0f, VQ_ParticleGenerator::size.result * d});
-  const float length =
-      static_cast<float>(base::Rand()) / static_cast<float>(base::kRandMax) * speed.result;
+  const float length = RandUnit() * speed.result;
   PKinetic motion;
   RandomDirection3D(motion.velocity, length, 0.0f, 360.0f);
   fresh.AddRule(motion);

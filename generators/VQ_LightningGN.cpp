@@ -319,11 +319,10 @@ void VQ_LightningGN::LayOutBolt(VQ_ParticlesObj* object) {
   object->SetQuadCount(0, ends + segments);
   object->SetQuadCount(1, segments);
   object->SetQuadCount(2, ends);
-  if (object->LockLayer(0) && object->LockLayer(1) && object->LockLayer(2)) {
-    Counters counters;
-    LayOutBranch(bolt, object, counters, 0.0f, FlickerNoise());
-  }
-  for (int i = 0; i < 3; ++i) object->UnlockLayer(i);
+  if (!LockLayers(*object, {0, 1, 2})) return;
+  Counters counters;
+  LayOutBranch(bolt, object, counters, 0.0f, FlickerNoise());
+  UnlockLayers(*object, {0, 1, 2});
 }
 
 void VQ_LightningGN::LayOutBranch(const std::vector<VQ_BoltPoint>& points,

@@ -1,7 +1,6 @@
 // Smoke (see VQ_Smoke.h).
 #include "generators/VQ_Smoke.h"
 
-#include "base/Random.h"
 #include "generators/GenCommon.h"
 #include "generators/base/VQ_ParticlesObj.h"
 #include "gfx/Device.h"
@@ -35,12 +34,10 @@ VQ_OriginParticle VQ_Smoke::NewParticle() {
   p.AddCallback(&OriginGrow, life != 0.0f ? 1.0f / life : 0.0f);
   p.AddCallback(&OriginFadeIn, TimelineValue(*this) * 5.0f, 0.8f * life);
   p.AddCallback(&OriginFadeOut, 1.0f, life);
-  const float spin = static_cast<float>(base::Rand()) / static_cast<float>(base::kRandMax);
-  p.AddCallback(&OriginSpin, spin * 100.0f - 50.0f);
+  p.AddCallback(&OriginSpin, RandUnit() * 100.0f - 50.0f);
   p.size = 0.5f;
   p.opacity = 0.0f;
-  const float turn = static_cast<float>(base::Rand()) / static_cast<float>(base::kRandMax) *
-                     360.0f * base::kPi / 180.0f;
+  const float turn = RandUnit() * 360.0f * base::kPi / 180.0f;
   const base::Matrix rotation = base::MatrixRotationZ(turn);
   p.axisU = base::Vec3TransformCoord({1.0f, 0.0f, 0.0f}, rotation);
   p.axisV = base::Vec3TransformCoord({0.0f, 1.0f, 0.0f}, rotation);

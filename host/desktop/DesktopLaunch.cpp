@@ -56,13 +56,23 @@ std::vector<AppChoice> AppsFor(const std::string& path) {
   g_object_unref(file);
   if (info == nullptr) return apps;
   const char* type = g_file_info_get_content_type(info);
-  if (type != nullptr) {
-    GList* all = g_app_info_get_all_for_type(type);
-    for (GList* it = all; it != nullptr; it = it->next) {
-      GAppInfo* app = G_APP_INFO(it->data);
-      const char* id = g_app_info_get_id(app);
-      if (id != nullptr) apps.push_back(AppChoice{id, g_app_info_get_name(app)});
+  auto add = [&apps](GAppInfo* app) {
+    const char* id = g_app_info_get_id(app);
+    if (id == nullptr) return;
+    for (const AppChoice& known : apps) {
+      if (known.id == id) return;
     }
+    apps.push_back(AppChoice{id, g_app_info_get_name(app)});
+  };
+  if (type != nullptr) {
+    // The default comes from mimeapps.list; the others from the applications' own types,
+    // which an application folder without its cache does not list.
+    if (GAppInfo* preferred = g_app_info_get_default_for_type(type, FALSE)) {
+      add(preferred);
+      g_object_unref(preferred);
+    }
+    GList* all = g_app_info_get_all_for_type(type);
+    for (GList* it = all; it != nullptr; it = it->next) add(G_APP_INFO(it->data));
     g_list_free_full(all, g_object_unref);
   }
   g_object_unref(info);

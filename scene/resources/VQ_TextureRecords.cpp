@@ -57,6 +57,10 @@ void VQ_TextureSet::UpdateFrame(double time) {
   frameIndex = Step(delays, frames.size(), frameIndex, lastChange, time, true);
 }
 
+void VQ_TextureSet::StepBackward(double time) {
+  frameIndex = Step(delays, frames.size(), frameIndex, lastChange, time, false);
+}
+
 gfx::Texture* VQ_TextureSet::CurrentFrame() const { return Current(frames, frameIndex); }
 
 VQ_TextureFrames::VQ_TextureFrames(const VQ_TextureSet& set)

@@ -45,6 +45,8 @@ struct VQ_TextureSet {
   VQ_TextureInfo GetFirstFrame() const;
   // Steps forwards by the delays (time: the owner's running time in seconds).
   void UpdateFrame(double time);
+  // Steps backwards by the same rule, from the first frame to the last that has a delay.
+  void StepBackward(double time);
   // The texture of the current frame, null when there is none.
   gfx::Texture* CurrentFrame() const;
 };

@@ -43,18 +43,6 @@ Bytes BrushWritten(const float (&c)[10]) {
   return Cat({b, TexTail()});
 }
 
-template <class T>
-std::unique_ptr<T> ReadRecord(const Bytes& bytes) {
-  Reader in(Source::Memory, bytes);
-  zqk_string name;
-  int32_t version = 0;
-  in.ar()->ReadRecordHead(name, version);
-  auto object = std::make_unique<T>();
-  object->Read(in.ar(), version);
-  EXPECT_EQ(in.ar()->BytesLeft(), 0u);
-  return object;
-}
-
 // A stand-in for the abstract brush.
 class Brushy : public VQ_AirBrush {
  public:

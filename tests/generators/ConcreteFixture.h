@@ -77,3 +77,16 @@ inline scenebytes::Bytes StaticTail() {
   Concrete<VQ_StaticGenerator> g;
   return Written(g);
 }
+
+// Reads a record (head and body) into a new T; every byte must be read.
+template <class T>
+std::unique_ptr<T> ReadRecord(const scenebytes::Bytes& bytes) {
+  fixture::Reader in(fixture::Source::Memory, bytes);
+  zqk_string name;
+  int32_t version = 0;
+  in.ar()->ReadRecordHead(name, version);
+  auto object = std::make_unique<T>();
+  object->Read(in.ar(), version);
+  EXPECT_EQ(in.ar()->BytesLeft(), 0u);
+  return object;
+}

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/Random.h"
+#include "generators/base/VQ_TexParticleGenerator.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "tests/support/GlTest.h"
@@ -49,14 +51,19 @@ class FirstGeneratorsGl : public test::GlTest {
     std::filesystem::remove_all(dir_);
     test::GlTest::TearDown();
   }
-  test::Image Render(int which) {
+  // Object `which` alone (none for -1), changed by `tweak` before the scene is written.
+  test::Image Render(int which,
+                     const std::function<void(VQ_TexParticleGenerator&)>& tweak = nullptr) {
     const std::vector<uint8_t> bytes =
         scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
           VQ_SlideContainer* slide =
               scenebuild::AddPictureSlide(show, u"Slide 0", dir_ / "checker.png");
           slide->mode = 1;
-          scenebuild::AddObject(*slide, scenebuild::MakeFirstGenerator(
-                                            which, {kW / 2.0f, kH / 2.0f, 0.0f}));
+          if (which < 0) return;
+          VQ_ABObj_Constructor* object =
+              scenebuild::MakeFirstGenerator(which, {kW / 2.0f, kH / 2.0f, 0.0f});
+          if (tweak) tweak(*static_cast<VQ_TexParticleGenerator*>(object));
+          scenebuild::AddObject(*slide, object);
         });
     const auto scene = dir_ / "scene.zeq";
     std::ofstream(scene, std::ios::binary)
@@ -96,6 +103,22 @@ TEST_F(FirstGeneratorsGl, EachClassAgainstItsGolden) {
     EXPECT_EQ(test::CheckGolden(image, std::string("generators/") + names[i] + ".png", 8, 0.5), "")
         << names[i];
   }
+}
+
+// A generator without a target answers 0 for the light map at every blend mode, so the slide
+// keeps its picture: at screen blending the twinkling stars draw over the checker, which stays
+// as it was between them.
+TEST_F(FirstGeneratorsGl, ScreenBlendWithoutTargetKeepsThePicture) {
+  const test::Image plain = Render(-1);
+  const test::Image stars =
+      Render(2, [](VQ_TexParticleGenerator& g) { g.blendMode.value = 1; });
+  int changed = 0;
+  for (uint32_t y = 0; y < kH; ++y)
+    for (uint32_t x = 0; x < kW; ++x)
+      changed += !test::Near(stars.At(x, y), plain.At(x, y), 2);
+  EXPECT_GT(changed, 20);            // the stars are drawn
+  EXPECT_LT(changed, kW * kH / 10);  // and the checker is still there around them
+  EXPECT_TRUE(test::Near(stars.At(2, 2), plain.At(2, 2), 1));
 }
 
 }  // namespace

@@ -16,8 +16,6 @@
 namespace {
 
 using namespace scenebytes;
-using fixture::Reader;
-using fixture::Source;
 
 VQ_LightningGN Bolt(unsigned subdivisions, unsigned jagged = 0) {
   VQ_LightningGN g;
@@ -233,13 +231,8 @@ Bytes Strings() {
 TEST(LightningRecords, CurrentRecordWrittenBackIdentically) {
   const Bytes bytes =
       Cat({Head("VQ_LightningGN", 2), Fields(), U32(11), U32(12), I32(-1), Strings()});
-  Reader in(Source::Memory, bytes);
-  zqk_string name;
-  int32_t version = 0;
-  in.ar()->ReadRecordHead(name, version);
-  VQ_LightningGN g;
-  g.Read(in.ar(), version);
-  EXPECT_EQ(in.ar()->BytesLeft(), 0u);
+  auto read = ReadRecord<VQ_LightningGN>(bytes);
+  VQ_LightningGN& g = *read;
   EXPECT_EQ(g.end.value, (base::Vec3{4, 5, 6}));
   EXPECT_FLOAT_EQ(g.jaggedness.result, 0.012f);
   EXPECT_FLOAT_EQ(g.taper.result, 0.93f);
@@ -253,13 +246,8 @@ TEST(LightningRecords, OldRecordsTimingValuesBecomeARandomTimeline) {
   Bytes old = Cat({Head("VQ_LightningGN", 1), Fields()});
   for (uint32_t o : {15u, 25u, 35u, 45u, 55u, 65u, 75u}) old = Cat({old, U32(o)});
   old = Cat({old, U32(11), U32(12), I32(0), Strings()});
-  Reader in(Source::Memory, old);
-  zqk_string name;
-  int32_t version = 0;
-  in.ar()->ReadRecordHead(name, version);
-  VQ_LightningGN g;
-  g.Read(in.ar(), version);
-  EXPECT_EQ(in.ar()->BytesLeft(), 0u);
+  auto read = ReadRecord<VQ_LightningGN>(old);
+  VQ_LightningGN& g = *read;
   EXPECT_EQ(g.timing.TypeIndex(), 1);
   auto* random = dynamic_cast<ZQK_RandomTimeLine*>(g.timing.Current());
   ASSERT_NE(random, nullptr);

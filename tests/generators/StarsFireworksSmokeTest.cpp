@@ -20,20 +20,6 @@
 namespace {
 
 using namespace scenebytes;
-using fixture::Reader;
-using fixture::Source;
-
-template <class T>
-std::unique_ptr<T> ReadRecord(const Bytes& bytes) {
-  Reader in(Source::Memory, bytes);
-  zqk_string name;
-  int32_t version = 0;
-  in.ar()->ReadRecordHead(name, version);
-  auto object = std::make_unique<T>();
-  object->Read(in.ar(), version);
-  EXPECT_EQ(in.ar()->BytesLeft(), 0u);
-  return object;
-}
 
 Bytes Quad12(float base) {
   Bytes b;

@@ -507,6 +507,30 @@ TEST_F(IconView, EnterOpensAndDeleteTrashesTheSelection) {
   EXPECT_TRUE(fs::exists(g_home + "/data/Trash/files/b"));
 }
 
+TEST_F(IconView, OpenWithOffersTheApplicationsOfTheFilesType) {
+  Touch("a");
+  Attach();
+  fs::remove(g_opened);
+  Mouse(InputEvent::Kind::kButtonPress, Centre("a"), 3);
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(Pump([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+  QMenu* with = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text() == "Open With") with = action->menu();
+  }
+  ASSERT_NE(with, nullptr);
+  QAction* writer = nullptr;
+  for (QAction* action : with->actions()) {
+    if (action->text() == "Writer") writer = action;
+  }
+  ASSERT_NE(writer, nullptr);
+  writer->trigger();
+  menu->close();
+  ASSERT_TRUE(testing_x11::WaitFor([&] {
+    return ReadAll(g_opened).find(folder_ + "/a\n") != std::string::npos;
+  })) << host_.logs;
+}
+
 TEST_F(IconView, NewFolderGoesWhereTheMenuOpenedAndIsRenamedAtOnce) {
   Touch("a");
   Attach();

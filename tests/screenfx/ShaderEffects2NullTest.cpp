@@ -632,9 +632,18 @@ TEST_F(Effects2, FlameClosesItsLightMapPassInComposeFrame) {
   VQ_MoveFX move;
   move.mode.value = 1;
   Play(move);
-  Render();
+  // The count is 2 (the move and the light): the move's switch swaps, the pass stays open
+  // after the objects and the flame ends it once, drawing the frame through 63.
+  const auto frame = Render();
   EXPECT_FALSE(flame->InsideLightMap());
   EXPECT_TRUE(GetViewQuadStack().empty());
+  size_t back = 0;
+  for (size_t i = 0; i < frame.size(); ++i)
+    if (frame[i].rfind("SetRenderTarget", 0) == 0) back = i;
+  const std::vector<std::string> last(frame.begin() + static_cast<std::ptrdiff_t>(back), frame.end());
+  EXPECT_EQ(Count(frame, "Effect 'Ulbrame.dll' (63) BeginPass"), 1);
+  EXPECT_EQ(Count(last, "Effect 'Ulbrame.dll' (63) BeginPass"), 1);
+  EXPECT_EQ(Count(last, "DrawPrimitive"), 1);
   // A pass open when the frame is composed: ended there, the frame drawn through 63.
   flame->BeginLightMap();
   ASSERT_TRUE(flame->InsideLightMap());

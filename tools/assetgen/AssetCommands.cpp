@@ -3,6 +3,7 @@
 #include "tools/assetgen/AssetCommands.h"
 
 #include "tools/assetgen/GeneratorPictures.h"
+#include "tools/assetgen/GenPictures.h"
 #include "tools/assetgen/LightPictures.h"
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
@@ -49,6 +50,18 @@ std::span<const Command> Commands() {
        "generators scene: the lightning strip, a white core along the middle fading to the top "
        "and bottom edges, 64 x 16",
        &GeneratorBoltStrip},
+      {"leaf4102", "resources/library/pictures/leaf4102.png",
+       "picture 4102: a plant, a stem with four leaves and a bud, 64 x 128", &Leaf4102},
+      {"flap4103-0", "resources/library/pictures/flap4103_0.png",
+       "pack 4103, frame 0: a flapping shape, wings folded, 64 x 64", &Flap4103<0>},
+      {"flap4103-1", "resources/library/pictures/flap4103_1.png",
+       "pack 4103, frame 1: the wings opening", &Flap4103<1>},
+      {"flap4103-2", "resources/library/pictures/flap4103_2.png",
+       "pack 4103, frame 2: the wings wide", &Flap4103<2>},
+      {"flap4103-3", "resources/library/pictures/flap4103_3.png",
+       "pack 4103, frame 3: the wings closing", &Flap4103<3>},
+      {"ray4111", "resources/library/pictures/ray4111.png",
+       "picture 4111: a ray, bright from the left edge, fading to its tip, 128 x 32", &Ray4111},
       {"glyphs40", "resources/library/pictures/glyphs40.png",
        "picture 40: the matrix code's glyph strip, white with 34 glyphs in alpha (digits, "
        "mirrored letters, invented marks, 6 x 8 cells softened), glyph g centred in the g-th of "

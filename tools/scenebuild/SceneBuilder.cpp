@@ -5,6 +5,7 @@
 
 #include "base/Guid.h"
 #include "base/VQ_Error.h"
+#include "generators/VQ_Plant.h"
 #include "gfx/Device.h"
 #include "host/classes/SceneClasses.h"
 #include "host/render/ZQK_RenderContext.h"
@@ -61,9 +62,39 @@ std::vector<uint8_t> BuildGeneratorsScene(const std::filesystem::path& picture) 
   });
 }
 
+namespace {
+
+// A single-rectangle generator of size w x h about c showing `picture` (a library pack when
+// `pack` is 1).
+template <class T>
+T* SingleRect(base::Vec3 c, float w, float h, const VQ_ImageFileLink& picture, int pack) {
+  auto* g = new T();
+  g->rectangle.SetFromSize(w, h, c);
+  g->centre.value = c;
+  g->keepId = true;
+  g->images.push_back(picture);
+  g->resourceImages = pack;
+  return g;
+}
+
+}  // namespace
+
 void AddGeneratorObjects(VQ_SlideContainer& slide) {
   // The concrete generators add their objects here as they land.
   AddFirstGenerators(slide);
+  // The third row of cells (a picture of 640 x 360 or more shows them).
+  auto* plant =
+      SingleRect<VQ_Plant>(GeneratorCellCentre(8), 48, 96, LibraryImageLink(4102), 0);
+  plant->frequency.SetValue(20, nullptr);
+  plant->waveMagnitude.SetValue(10, nullptr);
+  plant->bendMagnitude.SetValue(40, nullptr);
+  plant->swayClock.SetValue(50, nullptr);
+  plant->effectLink = LibraryEffectLink(VQ_Plant::kPlantEffectId);
+  AddObject(slide, plant);
+  auto* flap = SingleRect<VQ_StaticAnimation>(GeneratorCellCentre(9), 64, 64,
+                                              LibraryImageLink(4103), 1);
+  flap->frameClock.SetValue(100, nullptr);
+  AddObject(slide, flap);
 }
 
 VQ_SlideContainer* AddPictureSlide(VQ_SlideShow_Light& show, const std::u16string& name,

@@ -4,6 +4,8 @@
 //   scenebuild demo <output.zeq> <picture> [music]    the first demo scene over a picture
 //   scenebuild demo2 <output.zeq> <picture> [music]   the second demo scene
 //   scenebuild shaders1 <output.zeq> <picture>        every shader effect in modes 0, 1, 2
+//   scenebuild shaders2 <output.zeq> <picture>        the flame light, fire, day-to-night,
+//                                                     heat distortion, move and waterfall
 //   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
 //   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 #include "base/VQ_Error.h"
 #include "tools/scenebuild/EffectScenes.h"
+#include "tools/scenebuild/EffectScenes2.h"
 #include "tools/scenebuild/LightScenes.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
@@ -26,6 +29,7 @@ int Usage() {
                "       scenebuild demo <output.zeq> <picture> [music]\n"
                "       scenebuild demo2 <output.zeq> <picture> [music]\n"
                "       scenebuild shaders1 <output.zeq> <picture>\n"
+               "       scenebuild shaders2 <output.zeq> <picture>\n"
                "       scenebuild generators <output.zeq> <picture>\n"
                "       scenebuild lights1 <output.zeq> <picture>\n");
   return 2;
@@ -48,6 +52,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildSecondDemoScene(argv[3], argc == 5 ? argv[4] : "");
     } else if (command == "shaders1" && argc == 4) {
       bytes = scenebuild::BuildShaderScene(argv[3]);
+    } else if (command == "shaders2" && argc == 4) {
+      bytes = scenebuild::BuildShaders2Scene(argv[3]);
     } else if (command == "lights1" && argc == 4) {
       bytes = scenebuild::BuildLightsScene(argv[3]);
     } else if (command == "generators" && argc == 4) {
