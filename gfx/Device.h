@@ -63,6 +63,10 @@ struct NullOptions {
   bool refuseResetWithDefaultPool = true;
   bool trace = true;
   uint32_t maxTextureSize = 8192;
+  // Clears and surface copies done on the CPU copies of the render targets, for the tests that
+  // read pixels back. Off, the device does no pixel work at all (benchmarks of the engine's
+  // own cost, headless runs).
+  bool pixels = true;
 };
 
 // Shared by the device and its resources (resources keep it alive).

@@ -210,9 +210,10 @@ class Buffer : public Resource {
   std::mutex& Mutex() const { return mutex_; }
   // Index buffers: the largest index any lock has written so far (an upper bound of what the
   // buffer holds; 0 for a new buffer, whose bytes are zero). Draws check it before they scan.
+  // While the buffer is locked its bytes may be anything: then the largest possible value.
   uint32_t LargestIndex() const {
     std::lock_guard lock(mutex_);
-    return largestIndex_;
+    return locks_ > 0 ? UINT32_MAX : largestIndex_;
   }
 
  protected:

@@ -296,20 +296,25 @@ void VQ_2D_Light::OnResetDevice() {
     device->SetRenderState(RenderState::DestBlend, U(gfx::Blend::InvSrcAlpha));
   }
   if (VQ_DocResManager* manager = CurrentDocResManagerSlot()) manager->OnResetDevice();
+  if (lightMapWanted) CreateLightMap();
+}
+
+void VQ_2D_Light::WantLightMap() {
+  lightMapWanted = true;
   CreateLightMap();
 }
 
-void VQ_2D_Light::CreateLightMap() {
-  gfx::Device* device = GetResourceDevice();
+bool VQ_2D_Light::CreateLightMap() {
   ZQK_OffscreenSizeHint hint = GetOffscreenSizeHint();
-  if ((hint.width <= 0 || hint.height <= 0) && device != nullptr) {
+  if ((hint.width <= 0 || hint.height <= 0) && GetResourceDevice() != nullptr) {
     const gfx::SurfaceDesc back = GetBackBufferDesc();
     hint.width = static_cast<int>(back.width);
     hint.height = static_cast<int>(back.height);
   }
   for (int k = hint.factor; k >= 1; --k) {
-    if (lightMap.Create(hint.width * k, hint.height * k)) break;
+    if (lightMap.Create(hint.width * k, hint.height * k)) return true;
   }
+  return false;
 }
 
 void VQ_2D_Light::OnLostDevice() {
@@ -330,7 +335,11 @@ void VQ_2D_Light::DrawBackground(bool /*severalTargets*/) {
   if (device == nullptr || context == nullptr) return;
   context->SetParallax(0.0f);
   SetTransforms(imageQuad.world);
-  device->Clear(0, nullptr, gfx::kClearTarget, 0x00000000u, 1.0f, 0);
+  // The light map and render-target passes start from a cleared target; straight into the
+  // frame the picture goes over what the frame's owner cleared (the player clears every
+  // frame, and per monitor a clear here would wipe the monitors drawn before).
+  if (lightMapOpen_ || insideTarget)
+    device->Clear(0, nullptr, gfx::kClearTarget, 0x00000000u, 1.0f, 0);
   device->SetTexture(0, imageQuad.texture.Get());
   imageQuad.Draw(*device);
 }
@@ -374,6 +383,15 @@ void VQ_2D_Light::DrawObjects(std::vector<VQ_SafePtr<ZQK_RenderObj>>& objects,
   bool copying = false;
   int remaining = lightMapCount;
   ZQK_RenderContext* context = CurrentRenderContextSlot();
+  if (!lightMapWanted) {
+    // Scene copies go through the light map's spare: made when a copying object asks first.
+    for (const auto& object : objects) {
+      if (object && object->NeedsSceneCopy(1)) {
+        WantLightMap();
+        break;
+      }
+    }
+  }
   const bool haveLightMap = static_cast<bool>(lightMap.current);
   for (size_t i = objects.size(); i-- > 0;) {
     ZQK_RenderObj* object = objects[i].Get();
@@ -437,6 +455,7 @@ bool VQ_2D_Light::CollectScreenRects(std::vector<VQ_ScreenRect>&) { return false
 
 void VQ_2D_Light::BeginLightMap() {
   lightMapMode = PicturePosition();
+  if (!lightMapWanted) WantLightMap();
   if (!lightMap.current) return;  // no light map could be made: draw straight to the target
   lightMap.BeginRender(lightMap);
   lightMapOpen_ = true;

@@ -88,8 +88,8 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   // ---- device objects ----
   // The picture's quad and texture, and the render context's border bands.
   virtual void CreateDeviceObjects();
-  // Default device states, the document resources' reset, then the light map (at the
-  // off-screen size hint, trying smaller factors until one succeeds).
+  // Default device states, the document resources' reset, then the light map when the slide
+  // wants one (CreateLightMap).
   virtual void OnResetDevice();
   virtual void OnLostDevice();
 
@@ -162,6 +162,10 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   VQ_TexQuad viewQuad;
   int drawFlags = 0;
   bool insideTarget = false;
+  // Whether the slide draws through the light map (its slide says so once its objects are
+  // built). Without, the three full-size targets are not made at a reset: a plain picture
+  // slide never uses them. A light map asked for later is made then (WantLightMap).
+  bool lightMapWanted = true;
 
  protected:
   // VIEW and PROJECTION from the render context; WORLD composed from `frameWorld`.
@@ -173,8 +177,13 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   // The texture over the whole target through the screen quad, with the states as they are.
   void DrawOverTarget(const VQ_Texture& texture);
   // The light map at the off-screen size hint (the back buffer's size without one), trying
-  // smaller factors until one succeeds: the end of OnResetDevice.
-  void CreateLightMap();
+  // smaller factors until one succeeds (false when none could be made): the end of
+  // OnResetDevice when the slide wants a light map.
+  bool CreateLightMap();
+  // A light-map pass or a scene copy of a slide that wanted no light map: from now on it does
+  // (made now and at every reset). One that could not be made stays missing: the passes then
+  // draw straight.
+  void WantLightMap();
   int PicturePosition() const;
 
  private:

@@ -2,6 +2,7 @@
 #include "screenfx/VQ_DayToNight.h"
 
 #include <cmath>
+#include <string>
 
 #include "gfx/effect/Effect.h"
 #include "scene/params/ParamRecords.h"
@@ -28,7 +29,8 @@ void VQ_DayToNight::BindAndDraw(VQ_2D_Light& light) {
   effect->SetFloatArray("mul_color", mul, 4);
   const base::Vec4 c = softLight.color;
   const float soft[4] = {c.x, c.y, c.z, c.w};
-  effect->SetFloatArray("soft_light_color", soft, 4);
+  static const std::string kSoftLight = "soft_light_color";  // past the small-string size
+  effect->SetFloatArray(kSoftLight, soft, 4);
   const double v = TimelineValue();
   effect->SetFloat("Fade", static_cast<float>(std::sin(v * 1.5707964)));
   effect->SetFloat("Disaturate", desaturation.result);

@@ -2,6 +2,7 @@
 #include "screenfx/VQ_FlameLight.h"
 
 #include <cmath>
+#include <string>
 
 #include "gfx/Device.h"
 #include "gfx/effect/Effect.h"
@@ -91,7 +92,8 @@ void VQ_BumpDistortion::Draw(gfx::Texture* source) {
   if (!effect || device == nullptr) return;
   effect->SetTexture("Background", source);
   effect->SetTexture("Bumpmap", bumpTexture.Get());
-  effect->SetTechnique("BumpmapDistortLow2");
+  static const std::string kTechnique = "BumpmapDistortLow2";  // past the small-string size
+  effect->SetTechnique(kTechnique);
   uint32_t passes = 0;
   if (effect->Begin(&passes, 0) != gfx::Result::Ok) return;
   for (uint32_t p = 0; p < passes; ++p) {

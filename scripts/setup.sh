@@ -39,5 +39,27 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "setup: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Another installation (a second setup started at the same time, the system's own updates)
+# may hold the package manager's locks: wait for them, up to 10 minutes, instead of failing.
+# apt-get waits for the dpkg lock itself (DPkg::Lock::Timeout); the package lists' lock is
+# waited for here as well when fuser is there to see its holder.
+LOCK_SECONDS=600
+APT=($SUDO apt-get -o "DPkg::Lock::Timeout=$LOCK_SECONDS")
+wait_for_locks() {
+  command -v fuser >/dev/null 2>&1 || return 0
+  local locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock)
+  local waited=0
+  while $SUDO fuser "${locks[@]}" >/dev/null 2>&1; do
+    if [ "$waited" -eq 0 ]; then
+      echo "setup: another package installation is running; waiting for it (up to 10 minutes)" >&2
+    fi
+    [ "$waited" -ge "$LOCK_SECONDS" ] && break
+    sleep 2
+    waited=$((waited + 2))
+  done
+}
+wait_for_locks
+"${APT[@]}" update -qq
+wait_for_locks
+"${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}"

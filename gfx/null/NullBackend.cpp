@@ -1,5 +1,6 @@
 // The recording backend: keeps no device objects (the level shadows are the pixels), clears
-// render targets on the CPU so that tests can read them, and leaves drawing to the trace.
+// render targets on the CPU so that tests can read them (unless its options turn pixel work
+// off), and leaves drawing to the trace.
 #include <algorithm>
 
 #include "gfx/Device.h"
@@ -45,7 +46,7 @@ class NullBackend final : public Backend {
 
   void Clear(const ContextState& s, uint32_t count, const Rect* rects, uint32_t flags,
              Color color, float, uint32_t) override {
-    if (!(flags & kClearTarget)) return;
+    if (!(flags & kClearTarget) || !options_.pixels) return;
     const Viewport& vp = s.viewport;
     const Rect view{static_cast<int32_t>(vp.x), static_cast<int32_t>(vp.y),
                     static_cast<int32_t>(vp.x + vp.width), static_cast<int32_t>(vp.y + vp.height)};
@@ -69,7 +70,10 @@ class NullBackend final : public Backend {
   }
 
   void Draw(const ContextState&, const DrawCall&) override {}
-  bool CopySurface(Surface&, const Rect&, Surface&, const Rect&, bool) override { return false; }
+  // Without pixel work a copy is done as soon as asked; with it the device copies the shadows.
+  bool CopySurface(Surface&, const Rect&, Surface&, const Rect&, bool) override {
+    return !options_.pixels;
+  }
   Result Present() override { return Result::Ok; }
   std::shared_ptr<FenceObject> InsertFence() override { return std::make_shared<FenceObject>(); }
 

@@ -263,7 +263,14 @@ std::unique_ptr<PlayerScene> ScenePlayer::TakeLoadedScene() {
     CurrentDocResManagerSlot() = job->manager;
     job->manager = nullptr;
   }
-  if (scene) scene->SetRenderContext(nullptr);
+  if (scene) {
+    scene->SetRenderContext(nullptr);
+    // Device states belong to the thread that sets them: the states the scene's layer set
+    // while it started on the loader thread are set again on this one, which draws it. Without
+    // this a scene adopted before the built-in scene's first frame (a small scene, read before
+    // the first frame move) drew with the thread's default states, lighting on: all black.
+    scene->OnResetDevice();
+  }
   return scene;
 }
 

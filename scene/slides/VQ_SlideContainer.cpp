@@ -144,6 +144,12 @@ void VQ_SlideContainer::Prepare() {
   }
   DeleteAll(objects);
   DeleteAll(sounds);
+  if (content) {
+    bool wanted = content->NeedsLightMap();
+    for (const auto& object : runObjects)
+      if (object && (object->DrawsToLightMap() != 0 || object->NeedsSceneCopy(1))) wanted = true;
+    content->lightMapWanted = wanted;
+  }
 }
 
 void VQ_SlideContainer::Update(double t) {

@@ -2,10 +2,12 @@
 #include "scene/slides/VQ_SlideShow_Light.h"
 
 #include "base/VQ_Error.h"
+#include "gfx/Device.h"
 #include "host/render/VQ_Quads.h"
 #include "host/render/ZQK_RenderContext.h"
 #include "scene/objects/ZQK_RenderObj.h"
 #include "scene/registry/Registries.h"
+#include "scene/resources/ResourceDevice.h"
 #include "scene/resources/TextureUtilities.h"
 #include "screenfx/VQ_2D_Light.h"
 
@@ -99,9 +101,15 @@ void VQ_SlideShow_Light::Start() {
 void VQ_SlideShow_Light::Render(bool severalTargets) {
   if (!current) return;
   current->Render(severalTargets);
-  if (overlay) {
-    const VQ_SafePtr<VQ_2D_Light> layer = current->GetContent();
-    if (layer) layer->DrawOverlay(overlay.get());
+  if (!overlay) return;
+  const VQ_SafePtr<VQ_2D_Light> layer = current->GetContent();
+  if (!layer) return;
+  if (overlayAlpha_ > 0.0f) {
+    layer->DrawOverlay(overlay.get());
+  } else if (gfx::Device* device = GetResourceDevice()) {
+    // A fade quad of alpha 0 changes no pixel: the full-screen pass is left out and only the
+    // blending state its draw leaves behind is set, so the next frame draws as before.
+    device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 1);
   }
 }
 

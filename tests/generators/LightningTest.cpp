@@ -111,8 +111,12 @@ TEST(Lightning, TwigsNeedSubBranches) {
     g.GenerateBolt();
     int deepest = -1;
     const size_t n = Branches(g.bolt, 0, [&](int depth) { deepest = std::max(deepest, depth); });
-    EXPECT_GE(n, 1u) << seed;
-    EXPECT_LE(n, 2u) << seed;
+    // The seeded stream: 30 draws displace the main stroke (4 passes over 1, 2, 4, 8 pairs),
+    // then each of the two entries draws its index among the 32 points.
+    base::LcgStream stream(seed);
+    for (int i = 0; i < 30; ++i) stream.Next();
+    const int first = stream.Next() % 32, second = stream.Next() % 32;
+    EXPECT_EQ(n, first == second ? 1u : 2u) << seed;
     EXPECT_EQ(deepest, 0) << seed;
     // A branch has one pass fewer: 2^3 + 1 points, cut to 16.
     for (const VQ_BoltPoint& p : g.bolt)

@@ -244,6 +244,14 @@ TEST(Fireworks, NoSparksGivesOneThenNone) {
   EXPECT_TRUE(g.stored.empty());
 }
 
+TEST(Fireworks, HostileBurstStopsAtTheListBound) {
+  VQ_FireworkSimple g = Firework(0xFFFFFFFFu);
+  GiveTimeline(g, 1.0f, ZQK_Timing::kOn, 1, 10.0f);
+  g.Update(0.0, nullptr);
+  EXPECT_EQ(g.stored.size(), VQ_ParticleGenerator::kMaxParticles);
+  EXPECT_EQ(g.armed, 0);
+}
+
 TEST_F(GeneratorFxNull, GlowSize25DoublesTheSide) {
   VQ_FireworkSimple g = Firework(3);
   g.glowSize.SetValue(25, nullptr);
@@ -323,6 +331,11 @@ TEST_F(GeneratorFxNull, SmokeIsPrewarmedAndInvisibleAtTimelineZero) {
   for (int i = 0; i < 30; ++i) s.StepOriginParticles(0.01f);
   s.LayOutPuffs(a.object.get());
   for (const DX_V::PCT& v : Vertices(*a.object, 0)) EXPECT_EQ(v.color >> 24, 0u);
+
+  // When the last puff is gone the layer draws nothing, not the last puffs again.
+  s.particles.clear();
+  s.LayOutPuffs(a.object.get());
+  EXPECT_EQ(a.object->QuadCount(0), 0u);
 }
 
 // ---- the light map ----

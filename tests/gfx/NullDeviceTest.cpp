@@ -326,6 +326,15 @@ TEST(NullDevice, IndexBoundsComeFromTheLargestIndexWrittenOrAScanOfTheDrawnRange
             Result::InvalidCall);
   // The first quad with base vertex 4 (a later chunk through the same indices): valid.
   EXPECT_EQ(dev->DrawIndexedPrimitive(PrimitiveType::TriangleList, 4, 0, 4, 0, 2), Result::Ok);
+  // While a lock is open the bound says nothing: what the lock wrote so far is scanned.
+  ib->Lock(0, 2, &p, 0);
+  const uint16_t far = 40;
+  std::memcpy(p, &far, 2);
+  EXPECT_EQ(ib->LargestIndex(), UINT32_MAX);
+  EXPECT_EQ(dev->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 8, 0, 2),
+            Result::InvalidCall);
+  ib->Unlock();
+  EXPECT_EQ(ib->LargestIndex(), 0x0102u);  // 40 is below the bound kept
 }
 
 TEST(NullDevice, ResetRefusedWhileDefaultPoolResourcesLiveAndRestoresDefaults) {

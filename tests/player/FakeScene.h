@@ -72,7 +72,7 @@ class FakeScene : public player::PlayerScene {
     ++lost;
     texture_ = nullptr;
   }
-  void OnResetDevice() override {}
+  void OnResetDevice() override { resetThreads.push_back(std::this_thread::get_id()); }
   size_t AudioFileCount() const override { return audio_.size(); }
   VQ_ResourceBlob* AudioFile(size_t index) override {
     return index < audio_.size() ? &audio_[index] : nullptr;
@@ -85,6 +85,7 @@ class FakeScene : public player::PlayerScene {
   std::vector<player::ViewQuad> views;
   std::vector<bool> renders;
   std::vector<gfx::Texture*> overlayDraws;
+  std::vector<std::thread::id> resetThreads;  // where OnResetDevice ran
   bool managerCurrentAtDelete = false;
   static inline std::atomic<int> g_wrongManagerDeletes{0};
 

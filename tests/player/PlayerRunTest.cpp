@@ -186,4 +186,60 @@ TEST(PlayerRun, SceneMusicPlaysOverAndOverAndMuteSilencesIt) {
   }
 }
 
+// A small scene loads in a few milliseconds, before or while the device is made, first reset
+// and first framed: whatever the order, its picture must show. Started 20 times, each start
+// with its own window manager session, as a user would start the preview of a small scene.
+TEST(PlayerRun, APreviewOfASmallSceneShowsAtEveryStart) {
+  testing_x11::XServer server("1280x800x24");
+  ASSERT_TRUE(server.Ok()) << "Xvfb did not start";
+  ASSERT_TRUE(server.StartWindowManager()) << "openbox did not start";
+  Display* display = XOpenDisplay(server.Display().c_str());
+  ASSERT_NE(display, nullptr);
+  testing_x11::TempDir home;
+  std::filesystem::create_directories(home.File("config/Tessavo"));
+  test::Image picture;
+  picture.width = 64;
+  picture.height = 48;
+  picture.rgba.resize(64 * 48 * 4);
+  for (uint32_t y = 0; y < 48; ++y)
+    for (uint32_t x = 0; x < 64; ++x) picture.Set(x, y, test::Rgba{200, 60, 30, 255});
+  ASSERT_TRUE(test::WritePng(home.File("small.png"), picture));
+  const std::vector<uint8_t> scene =
+      scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
+        scenebuild::AddPictureSlide(show, u"Slide 0", home.File("small.png"));
+      });
+  const std::string path = home.File("small.zeq");
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(scene.data()), std::streamsize(scene.size()));
+
+  int shownCount = 0;
+  for (int start = 0; start < 20; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    testing_x11::Process glimvane(
+        {GLIMVANE_BINARY_DIR "/app/glimvane", "-f", path},
+        server.Env({{"XDG_CONFIG_HOME", home.File("config")},
+                    {"XDG_RUNTIME_DIR", home.Path()},
+                    {"HOME", home.Path()},
+                    {"LSAN_OPTIONS", "suppressions=" GLIMVANE_SOURCE_DIR
+                                     "/tests/lsan.supp:print_suppressions=0"}}));
+    ASSERT_TRUE(glimvane.Started());
+    // The picture fills the screen after its 1 s fade-in; a block above the Exit Preview
+    // dialog (near the bottom) is looked at.
+    const bool shown = testing_x11::WaitFor(
+        [&] {
+          const test::Image blocks = ScreenBlocks(display);
+          if (blocks.rgba.empty()) return false;
+          const test::Rgba c = blocks.At(blocks.width / 2, blocks.height / 3);
+          return c.r > 150 && c.g > 30 && c.g < 90 && c.b < 60;
+        },
+        10s);
+    EXPECT_TRUE(shown) << "the picture never showed";
+    shownCount += shown;
+    EXPECT_TRUE(glimvane.Running());
+    EXPECT_EQ(glimvane.Stop(), 0);
+  }
+  EXPECT_EQ(shownCount, 20);
+  XCloseDisplay(display);
+}
+
 }  // namespace

@@ -78,6 +78,8 @@ TEST_F(PlayerTest, AdoptsALoadedSceneOnlyOnceTheSwitchIsPending) {
   EXPECT_FALSE(p.LoadInFlight());
   auto* scene = static_cast<FakeScene*>(p.CurrentScene());
   EXPECT_EQ(scene->prepared, 1);
+  // Device states are per thread: the adopted scene set its own again on the drawing thread.
+  EXPECT_EQ(scene->resetThreads, std::vector<std::thread::id>{std::this_thread::get_id()});
   EXPECT_EQ(scene->picturePosition, p.picturePosition);
   EXPECT_GE(scene->updates, 2);  // Update(0) on the loader, then the frame
   EXPECT_EQ(g_liveScenes.load(), baseScenes_ + 1);

@@ -411,7 +411,9 @@ TEST_F(MatrixCode, LuminanceWeightsTheGlyphsOverAFourQuadrantPicture) {
 
 TEST_F(MatrixCode, BackgroundModes) {
   struct Case { int mode; int clears; int pictureDraws; };
-  for (const Case c : {Case{0, 1, 1}, Case{1, 1, 0}, Case{2, 0, 0}}) {
+  // Mode 0 is the base layer's picture: straight into the frame it goes over the frame's own
+  // clear (the base clears only its light map and target passes).
+  for (const Case c : {Case{0, 0, 1}, Case{1, 1, 0}, Case{2, 0, 0}}) {
     VQ_MatrixCodeLight* layer = Layer(32, 32, 16, true, c.mode);
     device_->GetTrace().Clear();
     layer->DrawBackground(false);

@@ -1,0 +1,213 @@
+// Cost of the flame light and of the second group of shader effects: frames at 1920x1080 on the
+// headless GL device (the flame-light frame against the plain slide; each class at full
+// picture in mode 1; the waterfall by its layer count), to be read against gfx_bench's
+// FullScreenQuad, and the CPU cost of a frame of shaders2 on the recording device, with the
+// heap allocations a steady-state frame makes (counter "allocs").
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "gfx/Device.h"
+#include "gfx/gl/GlContext.h"
+#include "gfx/gl/GlDevice.h"
+#include "host/render/ZQK_RenderContext.h"
+#include "platform/resources/ResourceModule.h"
+#include "scene/resources/ResourceDevice.h"
+#include "scene/resources/VQ_DocResManager.h"
+#include "scene/slides/SceneLoader.h"
+#include "scene/slides/VQ_SlideContainer.h"
+#include "scene/slides/VQ_SlideShow_Light.h"
+#include "screenfx/OffscreenSizeHint.h"
+#include "screenfx/VQ_DayToNight.h"
+#include "screenfx/VQ_FireFX.h"
+#include "screenfx/VQ_FlameLight.h"
+#include "screenfx/VQ_MoveFX.h"
+#include "tools/scenebuild/EffectScenes.h"
+#include "tools/scenebuild/EffectScenes2.h"
+#include "tools/scenebuild/SceneBuilder.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+const std::filesystem::path kPicture = "/usr/share/backgrounds/mate/nature/LadyBird.jpg";
+
+std::filesystem::path SaveScene(const std::vector<uint8_t>& bytes, const std::string& name) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("glimvane_fx2bench_" + std::to_string(::getpid()) + name);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+// Frames of the scene from scene time `start` at 60 per second; the light map at the given
+// size. Ten frames run before the timing; the allocations of the timed frames are counted.
+void Frames(benchmark::State& state, gfx::Device& device, const std::filesystem::path& scene,
+            bool gl, int lightMapWidth, int lightMapHeight, double start = 0.5) {
+  RegisterSlideClasses();
+  platform::SetLibraryFolders({GLIMVANE_BINARY_DIR});
+  SetResourceDevice(&device);
+  SetOffscreenSizeHint({lightMapWidth, lightMapHeight, 1});
+  auto context = std::make_unique<ZQK_RenderContext>();
+  context->picturePosition = 2;
+  std::unique_ptr<VQ_SlideShow_Light> show(LoadSceneFile(scene));
+  VQ_DocResManager* manager = CurrentDocResManagerSlot();
+  show->SetRenderContext(context.release());
+  show->PrepareSlides();
+  double t = start;
+  auto frame = [&] {
+    t += 1.0 / 60.0;
+    show->Update(t);
+    device.BeginScene();
+    device.Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
+    show->Render(false);
+    device.EndScene();
+    device.Present();
+    if (gl) glFinish();
+    if (!gl) device.GetTrace().Clear();
+  };
+  show->Update(0.0);
+  for (int i = 0; i < 10; ++i) frame();
+  const long before = g_allocations.load();
+  for (auto _ : state) frame();
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
+                                                benchmark::Counter::kAvgIterations);
+  show.reset();
+  delete manager;
+  CurrentDocResManagerSlot() = nullptr;
+  CurrentRenderContextSlot() = nullptr;
+  SetResourceDevice(nullptr);
+  SetOffscreenSizeHint({});
+}
+
+std::unique_ptr<gfx::Device> GlDevice1080p(std::shared_ptr<gfx::gl::GlContext>& context) {
+  context = gfx::gl::GlContext::CreateHeadless();
+  if (!context) return nullptr;
+  gfx::PresentParams p;
+  p.backBufferWidth = 1920;
+  p.backBufferHeight = 1080;
+  return gfx::gl::CreateDevice(context, p);
+}
+
+// Argument 0: the plain slide; 1: the flame light (band, and the frame through the haze).
+void FlameFrameHeadless1080p(benchmark::State& state) {
+  std::shared_ptr<gfx::gl::GlContext> context;
+  auto device = GlDevice1080p(context);
+  if (!device) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  const bool flame = state.range(0) != 0;
+  const auto scene = SaveScene(
+      scenebuild::WriteScene(scenebuild::Form::kCurrent,
+                             [&](VQ_SlideShow_Light& show) {
+                               VQ_SlideContainer* slide =
+                                   flame ? scenebuild::AddFlameSlide(show, u"Slide 0", kPicture)
+                                         : scenebuild::AddPictureSlide(show, u"Slide 0", kPicture);
+                               slide->mode = 1;
+                             }),
+      flame ? "_flame.zeq" : "_plain.zeq");
+  Frames(state, *device, scene, true, 1920, 1080);
+  std::filesystem::remove(scene);
+  state.SetLabel(flame ? "flame light" : "plain slide");
+}
+BENCHMARK(FlameFrameHeadless1080p)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+VQ_FX_Constructor* MakeEffect(int64_t which, int layers = 4) {
+  VQ_FX_Constructor* fx = nullptr;
+  switch (which) {
+    case 0: fx = new VQ_FireFX(); break;
+    case 1: fx = new VQ_DayToNight(); break;
+    case 2: fx = new VQ_HeatDistortion(); break;
+    case 3: fx = new VQ_MoveFX(); break;
+    case 4: {
+      auto* fall = new VQ_WaterfallFX();
+      fall->layerCount.value = static_cast<unsigned>(layers);
+      fall->noiseAmplitude.SetValue(100u);
+      fall->noiseMap = scenebuild::LibraryImageLink(62);
+      fx = fall;
+      break;
+    }
+    default: return nullptr;
+  }
+  if (which == 1) fx->effectLink = scenebuild::LibraryEffectLink(VQ_DayToNight::kEffectId);
+  if (which == 2) fx->effectLink = scenebuild::LibraryEffectLink(VQ_HeatDistortion::kEffectId);
+  if (which == 4) fx->effectLink = scenebuild::LibraryEffectLink(VQ_WaterfallFX::kEffectId);
+  fx->mode.value = 1;
+  return fx;
+}
+
+const char* kNames[] = {"VQ_FireFX", "VQ_DayToNight", "VQ_HeatDistortion", "VQ_MoveFX",
+                        "VQ_WaterfallFX (4 layers, noise)"};
+
+void RunEffect(benchmark::State& state, int64_t which, int layers, const std::string& label) {
+  std::shared_ptr<gfx::gl::GlContext> context;
+  auto device = GlDevice1080p(context);
+  if (!device) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  const auto scene = SaveScene(scenebuild::BuildEffectScene(kPicture, 2560, 1600, [&] {
+                                 std::vector<VQ_FX_Constructor*> all;
+                                 if (VQ_FX_Constructor* fx = MakeEffect(which, layers))
+                                   all.push_back(fx);
+                                 return all;
+                               }, false),
+                               "_fx2_" + std::to_string(which) + "_" + std::to_string(layers) + ".zeq");
+  Frames(state, *device, scene, true, 1920, 1080);
+  std::filesystem::remove(scene);
+  state.SetLabel(label);
+}
+
+// Argument: -1 the plain slide, then one class each at full picture in mode 1.
+void Effect2FrameHeadless1080p(benchmark::State& state) {
+  const int64_t which = state.range(0);
+  RunEffect(state, which, 4, which < 0 ? "plain slide" : kNames[which]);
+}
+BENCHMARK(Effect2FrameHeadless1080p)->DenseRange(-1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The waterfall by its layer count (no noise pass beyond the one of MakeEffect).
+void WaterfallLayersHeadless1080p(benchmark::State& state) {
+  const int layers = static_cast<int>(state.range(0));
+  RunEffect(state, 4, layers, std::to_string(layers) + " layers");
+}
+BENCHMARK(WaterfallLayersHeadless1080p)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The CPU cost of a frame of shaders2 on the recording device (64x36, untraced): argument 0
+// the flame slide, 1 the effects slide.
+void Shaders2FrameNull(benchmark::State& state) {
+  const auto scene = SaveScene(scenebuild::BuildShaders2Scene(kPicture), "_shaders2.zeq");
+  gfx::PresentParams p;
+  p.backBufferWidth = 64;
+  p.backBufferHeight = 36;
+  gfx::NullOptions options;
+  options.trace = false;
+  auto device = gfx::Device::CreateNull(p, options);
+  const bool effects = state.range(0) != 0;
+  Frames(state, *device, scene, false, 64, 36, effects ? 12.0 : 0.5);
+  std::filesystem::remove(scene);
+  state.SetLabel(effects ? "effects slide" : "flame slide");
+}
+BENCHMARK(Shaders2FrameNull)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
