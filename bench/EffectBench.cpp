@@ -30,6 +30,7 @@
 #include "screenfx/VQ_WaterFX.h"
 #include "screenfx/VQ_WavesFX.h"
 #include "tools/scenebuild/EffectScenes.h"
+#include "tools/scenebuild/EffectScenes3.h"
 
 namespace {
 
@@ -145,5 +146,57 @@ void Shaders1FrameNull(benchmark::State& state) {
 }
 // Argument: whether the device records its trace (the tests' setting).
 BENCHMARK(Shaders1FrameNull)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The cloud, centre, Kolvane and line effects: one full-picture mode-1 object of each (the
+// argument indexes scenebuild's shaders3 set; -1 the plain slide).
+const char* kNames3[] = {"VQ_CloudFX",       "VQ_ExpandFX",        "VQ_RadialWaveFX",
+                         "VQ_RotationFX",    "VQ_BendFX",          "VQ_KolvaneLinear",
+                         "VQ_KolvaneRadial", "VQ_KolvaneVortical", "VQ_PerspectiveFX",
+                         "VQ_StretchFX"};
+
+void Effect3FrameHeadless1080p(benchmark::State& state) {
+  auto context = gfx::gl::GlContext::CreateHeadless();
+  if (!context) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  const int64_t which = state.range(0);
+  const auto scene = SaveScene(
+      scenebuild::BuildEffectScene(kPicture, 2560, 1600, [&] {
+        std::vector<VQ_FX_Constructor*> all;
+        if (which < 0) return all;
+        std::vector<VQ_FX_Constructor*> made = scenebuild::MakeShaders3Effects(1, 1280, 800);
+        for (size_t i = 0; i < made.size(); ++i) {
+          if (static_cast<int64_t>(i) == which)
+            all.push_back(made[i]);
+          else
+            delete made[i];
+        }
+        return all;
+      }, false),
+      "_fx3_" + std::to_string(which) + ".zeq");
+  gfx::PresentParams p;
+  p.backBufferWidth = 1920;
+  p.backBufferHeight = 1080;
+  auto device = gfx::gl::CreateDevice(context, p);
+  Frames(state, *device, scene, true);
+  std::filesystem::remove(scene);
+  state.SetLabel(which < 0 ? "plain slide" : kNames3[which]);
+}
+BENCHMARK(Effect3FrameHeadless1080p)->DenseRange(-1, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Shaders3FrameNull(benchmark::State& state) {
+  const auto scene = SaveScene(scenebuild::BuildShaders3Scene(kPicture), "_shaders3.zeq");
+  gfx::PresentParams p;
+  p.backBufferWidth = 64;
+  p.backBufferHeight = 36;
+  gfx::NullOptions options;
+  options.trace = false;
+  auto device = gfx::Device::CreateNull(p, options);
+  Frames(state, *device, scene, false, 64, 36);
+  std::filesystem::remove(scene);
+  state.SetLabel("10 effects (first slide)");
+}
+BENCHMARK(Shaders3FrameNull)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

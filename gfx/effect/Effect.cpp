@@ -24,8 +24,15 @@ Effect::Effect(Device& device, EffectFile file, std::string name)
   const std::string prefix = Prefix(file_);
   for (const EffectTechnique& t : file_.techniques) {
     std::vector<Ptr<Shader>> passes;
+    std::vector<std::vector<bool>> sampled;
     for (size_t p = 0; p < t.passes.size(); ++p) {
       const EffectPass& pass = t.passes[p];
+      // Which parameters this pass's code names, found once here rather than at every BeginPass.
+      const std::string code = pass.vertex + pass.fragment + file_.code;
+      std::vector<bool> names(file_.params.size());
+      for (size_t i = 0; i < file_.params.size(); ++i)
+        names[i] = code.find(file_.params[i].name) != std::string::npos;
+      sampled.push_back(std::move(names));
       if (pass.vertex.empty() && pass.fragment.empty()) {
         passes.push_back(nullptr);
         continue;
@@ -42,6 +49,7 @@ Effect::Effect(Device& device, EffectFile file, std::string name)
       passes.push_back(std::move(shader));
     }
     shaders_.push_back(std::move(passes));
+    named_.push_back(std::move(sampled));
   }
 }
 
@@ -230,7 +238,7 @@ Result Effect::BeginPass(uint32_t index) {
   }
   device_->SetShader(shader);
   if (shader != nullptr) {
-    const std::string& code = pass.vertex + pass.fragment + file_.code;
+    const std::vector<bool>& named = named_[technique_][index];
     const Ptr<Texture> stage0 = device_->GetTexture(0);
     uint32_t stage = 0;
     for (size_t i = 0; i < file_.params.size(); ++i) {
@@ -239,7 +247,7 @@ Result Effect::BeginPass(uint32_t index) {
         UploadFloats(i);
         continue;
       }
-      if (code.find(p.name) == std::string::npos) continue;  // not sampled by this pass
+      if (!named[i]) continue;  // not sampled by this pass
       if (stage >= 8) {
         LogOnce("pass " + std::to_string(index) + " of " + t.name + " samples more than 8 textures");
         break;

@@ -101,6 +101,7 @@ class Effect : public RefCounted {
   std::vector<Value> values_;
   size_t technique_ = 0;
   std::vector<std::vector<Ptr<Shader>>> shaders_;  // per technique and pass; null: states only
+  std::vector<std::vector<std::vector<bool>>> named_;  // per technique and pass: params its code names
   bool begun_ = false, in_pass_ = false, saving_ = false;
   std::vector<Saved> saved_;
   std::map<uint32_t, Ptr<Texture>> saved_textures_;

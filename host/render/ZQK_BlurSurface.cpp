@@ -2,8 +2,11 @@
 #include "host/render/ZQK_BlurSurface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <string>
 
+#include "gfx/Log.h"
 #include "host/render/ZQK_RenderContext.h"
 
 namespace {
@@ -31,7 +34,21 @@ ZQK_BlurSurface::~ZQK_BlurSurface() {
   effect.Reset();
 }
 
+int ZQK_BlurSurface::ClampExtraPasses(int extraPasses) {
+  if (extraPasses >= 0 && extraPasses <= kMaxExtraPasses) return extraPasses;
+  static std::atomic<bool> logged{false};
+  if (!logged.exchange(true))
+    gfx::Log("blur surface: " + std::to_string(extraPasses) + " extra passes held to 0.." +
+             std::to_string(kMaxExtraPasses));
+  return std::clamp(extraPasses, 0, kMaxExtraPasses);
+}
+
 void ZQK_BlurSurface::CreateTextures() {
+  if (fullWidth <= 0 || fullHeight <= 0) {
+    textureA.Reset();
+    textureB.Reset();
+    return;
+  }
   const unsigned keep = 100u - std::min(reduction.value, 80u);
   reducedWidth = ReducedSize(fullWidth, keep);
   reducedHeight = ReducedSize(fullHeight, keep);

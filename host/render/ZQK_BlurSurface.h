@@ -28,7 +28,7 @@ class ZQK_BlurSurface : public ZQK_LosableObj {
   ~ZQK_BlurSurface() override;
 
   // Reduced size = max(1, trunc(full * (100 - min(reduction, 80)) / 100)); both textures made
-  // again at that size.
+  // again at that size. A full size of 0 (no scene yet) makes none.
   void CreateTextures();
   void OnLostDevice() override;
   void OnResetDevice() override;
@@ -47,13 +47,14 @@ class ZQK_BlurSurface : public ZQK_LosableObj {
     device->Clear(0, nullptr, gfx::kClearTarget, 0x00000000, 1.0f, 0);
   }
 
-  // Blurs what was drawn (two passes, then two more per extra pass), restores the saved
+  // Blurs what was drawn (two passes, then two more per extra pass; the extra passes, which
+  // come from scene files, are held to 0..kMaxExtraPasses, logged once), restores the saved
   // target and the light's view, and returns texture A, which holds the result.
   template <class Light>
   VQ_Texture EndRender(Light& target, int extraPasses) {
     gfx::Device* device = GetResourceDevice();
     if (device != nullptr) {
-      RunPasses(*device, target, effect, extraPasses);
+      RunPasses(*device, target, effect, ClampExtraPasses(extraPasses));
       saved_.Restore(*device);
     }
     target.EndTarget();
@@ -76,6 +77,10 @@ class ZQK_BlurSurface : public ZQK_LosableObj {
     }
   }
 
+  static constexpr int kMaxExtraPasses = 64;
+  // The extra passes held to 0..kMaxExtraPasses (the first value outside is logged).
+  static int ClampExtraPasses(int extraPasses);
+
   MediaParamT<unsigned int> reduction;
   VQ_Effect effect;
   int fullWidth = 0, fullHeight = 0;
@@ -92,7 +97,11 @@ class ZQK_BlurSurface : public ZQK_LosableObj {
     device.Clear(0, nullptr, gfx::kClearTarget, 0x00000000, 1.0f, 0);
     fx->SetTexture("Texture", src.Get());
     fx->SetTechnique(technique);
-    target.DrawWithEffect(target.GetScreenQuad(), fx);
+    if constexpr (requires { target.DrawWithEffect(target.GetScreenQuad(), fx); }) {
+      target.DrawWithEffect(target.GetScreenQuad(), fx);
+    } else {
+      target.DrawWithEffect(target.GetScreenQuad(), fx.Get());  // a light taking the raw effect
+    }
   }
 
   ZQK_SavedTargets saved_;

@@ -129,6 +129,13 @@ struct VQ_NamedFileLinkData {
   }
 };
 
+// The observable form of a named link list (the particle appearance's texture link).
+class VQ_NamedFileLink : public MediaParamT<VQ_NamedFileLinkData> {
+ public:
+  using MediaParamT<VQ_NamedFileLinkData>::MediaParamT;
+  using MediaParamT<VQ_NamedFileLinkData>::operator=;
+};
+
 // Records. A file link is its path (wide string) then its key (8 bytes). Reading assigns path
 // and key without telling observers. Writing first hands the link to the thread's current
 // document resource manager, so that its resource bytes are saved with the document.

@@ -18,10 +18,11 @@
 #include "scene/resources/ResourceDevice.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "scene/slides/SceneLoader.h"
+#include "tests/particles/ParticleRig.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = (RegisterAllSceneClasses(), true);
+  static const bool registered = (RegisterAllSceneClasses(), RegisterParticleRig(), true);
   (void)registered;
   static std::unique_ptr<gfx::Device> device = [] {
     gfx::PresentParams p;

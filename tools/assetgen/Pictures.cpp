@@ -142,4 +142,112 @@ QImage FireNoise8() {
   return image;
 }
 
+// ---- particle shapes ----
+
+namespace {
+
+constexpr int kShape = 64;
+
+// Pixel centre (x, y) of a w x h picture in -1..1 units, y down.
+void Unit(int x, int y, int w, int h, double& u, double& v) {
+  u = (x + 0.5) * 2.0 / w - 1.0;
+  v = (y + 0.5) * 2.0 / h - 1.0;
+}
+double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+// 1 inside, 0 outside, a one-pixel ramp across an edge at distance `inside` (units, > 0 inside).
+double Edge(double inside, int size) { return Clamp01(inside * size * 0.5 + 0.5); }
+double Pow2k(double v, int squarings) {
+  for (int i = 0; i < squarings; ++i) v *= v;
+  return v;
+}
+QRgb Argb(double r, double g, double b, double a) {
+  return qRgba(Byte(r), Byte(g), Byte(b), Byte(a * 255.0));
+}
+
+template <class Pixel>
+QImage Shape(int w, int h, Pixel pixel) {
+  QImage image(w, h, QImage::Format_ARGB32);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double u, v;
+      Unit(x, y, w, h, u, v);
+      image.setPixel(x, y, pixel(u, v));
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+QImage ParticleShape1() {
+  return Shape(kShape, kShape, [](double u, double v) {
+    const double q = Clamp01(1.0 - (u * u + v * v));
+    return Argb(255, 255, 255, q * q);
+  });
+}
+
+QImage ParticleShape2() {
+  return Shape(kShape, kShape, [](double u, double v) {
+    const double r2 = u * u + v * v;
+    const double core = Pow2k(Clamp01(1.0 - r2), 2);
+    const double across = Clamp01(1.0 - std::fabs(v) * 10.0) * Clamp01(1.0 - std::fabs(u));
+    const double down = Clamp01(1.0 - std::fabs(u) * 10.0) * Clamp01(1.0 - std::fabs(v));
+    return Argb(255, 255, 255, Clamp01(core + across * across + down * down));
+  });
+}
+
+QImage ParticleShape3() {
+  return Shape(kShape, kShape, [](double u, double v) {
+    const double q = Clamp01(1.0 - (u * u + v * v));
+    const double n = Fractal((u + 1.0) * kShape / 2, (v + 1.0) * kShape / 2, kShape, 4, 3, 2024);
+    return Argb(255, 255, 255, Clamp01(q * q * (0.65 + 0.5 * n)));
+  });
+}
+
+QImage Sphere() {
+  return Shape(kShape, kShape, [](double u, double v) {
+    const double r2 = u * u + v * v;
+    const double a = Edge(1.0 - std::sqrt(r2), kShape);
+    const double z = std::sqrt(std::max(0.0, 1.0 - r2));
+    const double l[3] = {-0.48, -0.48, 0.73};  // towards the light, about unit length
+    const double diffuse = std::max(0.0, u * l[0] + v * l[1] + z * l[2]);
+    const double hz = l[2] + 1.0, hn = std::sqrt(l[0] * l[0] + l[1] * l[1] + hz * hz);
+    const double spec = Pow2k(std::max(0.0, (u * l[0] + v * l[1] + z * hz) / hn), 5);
+    const double shade = 0.25 + 0.75 * diffuse;
+    return Argb(std::min(255.0, 190 * shade + 255 * spec), std::min(255.0, 210 * shade + 255 * spec),
+                std::min(255.0, 255 * shade + 255 * spec), a);
+  });
+}
+
+QImage Bubble() {
+  return Shape(kShape, kShape, [](double u, double v) {
+    const double r2 = u * u + v * v;
+    const double a = Edge(1.0 - std::sqrt(r2), kShape);
+    const double rim = Pow2k(Clamp01(r2), 2);  // r^8
+    const double hx = u + 0.38, hy = v + 0.38;
+    const double spot = Pow2k(Clamp01(1.0 - (hx * hx + hy * hy) * 25.0), 1);
+    return Argb(225, 245, 255, a * Clamp01(0.12 + 0.8 * rim + spot));
+  });
+}
+
+// A falling drop, twice as high as wide: a round bottom and a tapering top.
+QImage RainDrop() {
+  constexpr int kW = kShape / 2, kH = kShape;
+  return Shape(kW, kH, [](double u, double v) {
+    constexpr double kCentre = 0.45, kRadius = 0.9, kTip = -0.95;
+    double inside;
+    if (v >= kCentre) {
+      const double dy = (v - kCentre) / 0.55 * kRadius;  // the bottom, a circle in width units
+      inside = kRadius - std::sqrt(u * u + dy * dy);
+    } else {
+      const double half = kRadius * (v - kTip) / (kCentre - kTip);
+      inside = half - std::fabs(u);
+    }
+    const double a = Edge(inside, kW) * Clamp01(0.35 + 0.45 * (v + 1.0) / 2.0);
+    const double hx = u + 0.35, hy = (v - 0.45) * 2.0;
+    const double spot = Clamp01(1.0 - (hx * hx + hy * hy) * 12.0);
+    return Argb(200 + 55 * spot, 220 + 35 * spot, 255, Clamp01(a + spot * 0.6 * Edge(inside, kW)));
+  });
+}
+
 }  // namespace assetgen

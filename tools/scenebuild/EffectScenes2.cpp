@@ -15,9 +15,7 @@
 #include "tools/scenebuild/SceneBuilder.h"
 
 namespace scenebuild {
-namespace {
 
-// The size of a PNG picture from its header; 2560 x 1600 (the demo pictures') for others.
 void PictureSize(const std::filesystem::path& picture, int& width, int& height) {
   width = 2560;
   height = 1600;
@@ -34,8 +32,6 @@ void PictureSize(const std::filesystem::path& picture, int& width, int& height) 
     height = be(20);
   }
 }
-
-}  // namespace
 
 VQ_HLSLEffectFile EmbeddedEffect(const std::u16string& name, const std::string& text) {
   VQ_ResourceItem item{zqk_string(name)};

@@ -15,6 +15,9 @@ class VQ_SlideShow_Light;
 
 namespace scenebuild {
 
+// The size of a PNG picture from its header; 2560 x 1600 (the demo pictures') for others.
+void PictureSize(const std::filesystem::path& picture, int& width, int& height);
+
 // A link to an effect file of the scene holding `text` (scene HLSL, which our device cannot
 // run: the class's own library effect plays instead), embedded through the current manager.
 VQ_HLSLEffectFile EmbeddedEffect(const std::u16string& name, const std::string& text);

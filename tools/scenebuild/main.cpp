@@ -6,6 +6,9 @@
 //   scenebuild shaders1 <output.zeq> <picture>        every shader effect in modes 0, 1, 2
 //   scenebuild shaders2 <output.zeq> <picture>        the flame light, fire, day-to-night,
 //                                                     heat distortion, move and waterfall
+//   scenebuild shaders3 <output.zeq> <picture>        cloud, expand, radial wave, rotation, bend,
+//                                                     the Kolvane flows, perspective, stretch
+//   scenebuild screenfx <output.zeq> <picture>        every background layer and shader effect
 //   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
 //   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "base/VQ_Error.h"
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes2.h"
+#include "tools/scenebuild/EffectScenes3.h"
 #include "tools/scenebuild/LightScenes.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
@@ -30,6 +34,8 @@ int Usage() {
                "       scenebuild demo2 <output.zeq> <picture> [music]\n"
                "       scenebuild shaders1 <output.zeq> <picture>\n"
                "       scenebuild shaders2 <output.zeq> <picture>\n"
+               "       scenebuild shaders3 <output.zeq> <picture>\n"
+               "       scenebuild screenfx <output.zeq> <picture>\n"
                "       scenebuild generators <output.zeq> <picture>\n"
                "       scenebuild lights1 <output.zeq> <picture>\n");
   return 2;
@@ -54,6 +60,10 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildShaderScene(argv[3]);
     } else if (command == "shaders2" && argc == 4) {
       bytes = scenebuild::BuildShaders2Scene(argv[3]);
+    } else if (command == "shaders3" && argc == 4) {
+      bytes = scenebuild::BuildShaders3Scene(argv[3]);
+    } else if (command == "screenfx" && argc == 4) {
+      bytes = scenebuild::BuildScreenfxScene(argv[3]);
     } else if (command == "lights1" && argc == 4) {
       bytes = scenebuild::BuildLightsScene(argv[3]);
     } else if (command == "generators" && argc == 4) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/Random.h"
 #include "gfx/Device.h"
 #include "host/classes/SceneClasses.h"
 #include "host/render/ZQK_RenderContext.h"
@@ -59,6 +60,7 @@ class ScopedSlots {
 Picture Render(gfx::Device& device, const Options& options,
                const std::function<VQ_SlideShow_Light*()>& load) {
   RegisterAllSceneClasses();
+  base::SRand(1);  // every render of a scene draws the same random numbers
   ScopedSlots slots(device);
   SetOffscreenSizeHint({static_cast<int>(options.width), static_cast<int>(options.height), 1});
   auto context = std::make_unique<ZQK_RenderContext>();

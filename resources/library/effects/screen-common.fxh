@@ -21,4 +21,12 @@ vec4 Bg(vec2 uv) { return texture(Background, uv); }
 float MaskW(vec2 uv) { return texture(Mask, uv).a; }
 vec4 MainOut(vec2 uv, vec4 fx, float k) { return vec4(fx.rgb, MaskW(uv) * k * fx.a); }
 vec4 MainFXOut(vec2 uv, vec4 fx, float k) { return mix(Bg(uv), fx, MaskW(uv) * k); }
+// A divisor kept at |x| >= 0.01, its sign kept; a direction of length 0 stays 0.
+float NonZero(float x) { return abs(x) < 0.01 ? (x < 0.0 ? -0.01 : 0.01) : x; }
+vec2 NonZero2(vec2 v) { return vec2(NonZero(v.x), NonZero(v.y)); }
+vec2 SafeNormalize(vec2 v) { float l = length(v); return l > 0.0 ? v / l : vec2(0.0); }
+// The Kolvane flow F at phase s: two reads half a cycle apart, blended so the wrap never shows.
+vec4 Flow(vec2 uv, vec2 f, float s) {
+  return mix(Bg(uv + f * s), Bg(uv + f * fract(s + 0.5)), abs(1.0 - 2.0 * s));
+}
 """;

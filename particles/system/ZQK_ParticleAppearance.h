@@ -1,0 +1,148 @@
+// The look of a particle system: how a particle is set up at birth (atlas cell, colour routine,
+// size and opacity samples, spin, start angle, oscillations, gravity and air resistance), how
+// each particle becomes a textured, coloured quad every frame (size and opacity envelopes over
+// its life, orientation, wave displacement), and how the quads are drawn (blend technique, an
+// optional glow through a blurred copy). It owns the textures, the effect and the glow surface
+// it draws with; every particle system (ZQK_ParticleSystemCtrl) and every tracer holds one.
+//
+// The effect ("Texture0", "GlowColor", "GlowBrightness", "Background"; techniques "BlendNormal",
+// "BlendSum", "DrawGlowNormal", "DrawGlowScreen") comes from the effect link, or our library's
+// particle effect when the scene's cannot run here. Without a texture (no image link, set or
+// frame) or without an effect, Render and RenderGlow draw nothing while the simulation goes on.
+//
+// Built and loaded on the thread that builds the render objects; ticked, written and drawn on
+// the UI thread afterwards.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/render/ZQK_BlurSurface.h"
+#include "particles/system/ZQK_Particle.h"
+#include "scene/io/VQ_IOF_Virtual.h"
+#include "scene/params/ColorParams.h"
+#include "scene/params/MediaControls.h"
+#include "scene/params/TimeParams.h"
+#include "scene/resources/ResourceLoaders.h"
+#include "scene/resources/VQ_FileLink3.h"
+#include "scene/resources/VQ_TextureRecords.h"
+
+class VQ_2D_Light;
+class ZQK_ParticleSystemMech;
+
+// Our library's particle effect, the fallback of every appearance.
+inline constexpr int kParticleEffectId = 2021;
+// The blur effect of every glow surface.
+inline constexpr int kBlurEffectId = 202;
+// The most blur pass pairs a glow may ask for.
+inline constexpr int kMaxGlowPasses = 64;
+
+// Appends to the particle the routine an oscillation asks for on factor `index`, with
+// f = frequency, a = amplitude and base 1 - a (AddScaleRoutine) or 0 (AddWaveRoutine): mode 1 an
+// IPR_Harmonic of phase r x 2 pi (its first value applied at once), mode 2 an IPR_Perlin of
+// amplitude 4a (applied by its constructor); other modes nothing.
+void AddScaleRoutine(const ZQK_OscilationPrm& oscillation, int index, ZQK_Particle& p);
+void AddWaveRoutine(const ZQK_OscilationPrm& oscillation, int index, ZQK_Particle& p);
+
+class ZQK_ParticleAppearance {
+ public:
+  static constexpr int32_t kRecordVersion = 11;
+  // Flag bits.
+  static constexpr int kForces = 1, kScaledTextures = 2, kRawSize = 4, kRawOpacity = 8,
+                       kWaves = 16;
+
+  ZQK_ParticleAppearance();
+  // Every value, scale and offset; a glow surface of its own with the same reduction; no
+  // textures or effect (they are loaded when attached).
+  ZQK_ParticleAppearance(const ZQK_ParticleAppearance& other);
+  ZQK_ParticleAppearance& operator=(const ZQK_ParticleAppearance&) = delete;
+  ~ZQK_ParticleAppearance();
+
+  // The frame textures of every image link, scaled to fill their textures with flag bit 1,
+  // unscaled otherwise.
+  void LoadTextures();
+  // The effect (falling back to our library's effect `fallbackId`), the glow surface sized to
+  // the scene with its blur effect.
+  void LoadEffects(int fallbackId = kParticleEffectId);
+  // Advances the texture and spin clocks to the scene time and steps the texture frames.
+  void Tick(double time);
+
+  // Sets up a newborn; `lifetime` (an age limit, or empty) becomes its primary routine.
+  void InitParticle(ZQK_Particle& p, VQ_SafePtr<InnerParticleRoutine> lifetime);
+  float ParticleSize(const ZQK_Particle& p) const;
+  float ParticleOpacity(const ZQK_Particle& p) const;
+
+  // One quad per particle of the list into the render object's layer, in list order.
+  void WriteVertices(const ZQK_ParticleList& list, ZQK_ParticleSystemMech& mech,
+                     unsigned int sizeValue, int layer);
+  // The glow (modes 1 and 2), then the layer with the blend technique.
+  void Render(ZQK_ParticleSystemMech& mech, int layer, VQ_2D_Light& target);
+  void RenderGlow(ZQK_ParticleSystemMech& mech, int layer, VQ_2D_Light& target);
+
+  // The current texture (the first loaded set), null without one; its current frame.
+  const VQ_TextureFrames* CurrentTexture() const;
+  gfx::Texture* CurrentFrame() const;
+  // "BlendSum" for blend mode 1, "BlendNormal" for every other value.
+  const char* BlendTechnique() const;
+  // Atlas columns and rows from the texture link; values below 1 count as 1.
+  int Columns() const;
+  int Rows() const;
+  // A new random atlas cell for the particle (column drawn first).
+  void PickCell(ZQK_Particle& p) const;
+  // The spin angle (radians) of a particle of spin s now: s x spin total reduced mod 2 pi.
+  float SpinAngle(float spin) const;
+
+  // The record at `version` (1..11) and the latest record.
+  void Read(VQ_Archive& ar, int32_t version);
+  void Write(VQ_Archive& ar);
+
+  MediaParamT<zqk_string> shapeName;
+  VQ_NamedFileLink textureLink;
+  VQ_HLSLEffectFile effectLink;
+  MediaSpeedParam textureClock;
+  MediaParamT<int> reverseAnimation{0};
+  MediaParamT<int> flipV{0};
+  MediaParamT<int> flipU{0};
+  ZQK_ColorList colors;
+  MediaParamT<unsigned int> size{0u};
+  ZQK_TaperParams sizeEnvelope;
+  UINTSclaleTo<float> sizeVariation;
+  ZQK_TaperParams opacityEnvelope;
+  UINTSclaleTo<float> opacityVariation;
+  MediaParamT<int> spinDirection{0};
+  MediaSpeedParam spinClock;
+  ZQK_JitterMediaPrm spinJitter;
+  MediaParamT<int> blendMode{0};
+  MediaParamT<int> orientation{0};
+  MediaParamT<unsigned int> baseAngle{0u};
+  MediaParamT<unsigned int> angleSpread{0u};
+  MediaParamT<int> glowMode{0};
+  SmartCOLORREF glowColor{0x0000FFFFu};
+  UINTSclaleTo<float> glowBrightness;
+  MediaParamT<int> glowPasses{2};
+  ZQK_OscilationPrm opacityOscillation;
+  ZQK_OscilationPrm sizeOscillation;
+  int flags = 0;
+  MediaParamT<int> gravityMode{0};
+  UINTSclaleTo<float> gravity;
+  UINTSclaleTo<float> airResistance;
+  ZQK_OscilationPrm waveAlong;
+  ZQK_OscilationPrm waveAcross;
+
+  // Run time, after LoadTextures and LoadEffects.
+  std::vector<VQ_TextureFrames> textures;
+  VQ_Effect effect;
+  ZQK_BlurSurface glowSurface;  // its reduction is the glow reduction (default 50)
+
+ private:
+  void ScaleDefaults();
+  // The envelope at the particle's age over `lifetime` (the primary routine's, looked up once
+  // by the callers).
+  float Envelope(const ZQK_TaperParams& env, float v, const ZQK_Particle& p, float lifetime) const;
+  float SizeOf(const ZQK_Particle& p, float lifetime) const;
+  float OpacityOf(const ZQK_Particle& p, float lifetime) const;
+
+  // The texture frames see the texture clock's time since this origin, moved on now and then,
+  // so their float times stay small after weeks.
+  double frameOrigin_ = 0.0;
+};

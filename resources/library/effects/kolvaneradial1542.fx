@@ -1,0 +1,40 @@
+effect glsl 1;
+// Radial Kolvane: the picture flowing away from "Center" (Amplitude.x) or towards it
+// (Amplitude.y), cycling with "Shift".
+#include "screen-common.fxh"
+float2 Center = {0.5, 0.5};
+float2 Amplitude = {0, 0};
+float Shift = 0;
+
+code = """
+vec4 Effect(vec2 uv, out float k) {
+  k = 1.0;
+  return Flow(uv, SafeNormalize(uv - Center) * (Amplitude.x - Amplitude.y), Shift);
+}
+""";
+
+technique Main {
+  pass {
+    ZEnable = False; CullMode = None;
+    AlphaBlendEnable = True; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha;
+    PixelShader = """void main() {
+  vec2 uv = gv_Tex[0].xy;
+  float k;
+  vec4 fx = Effect(uv, k);
+  gv_FragColor = MainOut(uv, fx, k);
+}""";
+  }
+}
+
+technique MainFX {
+  pass {
+    ZEnable = False; CullMode = None;
+    AlphaBlendEnable = True; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha;
+    PixelShader = """void main() {
+  vec2 uv = gv_Tex[0].xy;
+  float k;
+  vec4 fx = Effect(uv, k);
+  gv_FragColor = MainFXOut(uv, fx, k);
+}""";
+  }
+}

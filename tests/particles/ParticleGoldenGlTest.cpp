@@ -1,0 +1,124 @@
+// Golden renders of the test rig on the headless GL device, written by the scene builder and
+// drawn by the headless renderer's own path (load with the random stream at 1, prepare and
+// pre-warm, fixed steps to the time, one frame): a 2 x 2 atlas with both flips and spin, the
+// additive blend, glow 1 and glow 2 over the slide's picture.
+//
+// Tolerances: llvmpipe filters the same way on every run; the margins (max 8, mean 0.5) only
+// absorb rounding differences between Mesa versions. Regenerate with
+//   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/particles/particles_gl_tests
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "particles/system/ZQK_ParticleAppearance.h"
+#include "scene/resources/VQ_DocResManager.h"
+#include "scene/slides/VQ_SlideContainer.h"
+#include "scene/slides/VQ_SlideShow_Light.h"
+#include "tests/particles/ParticleRig.h"
+#include "tests/support/GlTest.h"
+#include "tools/scenebuild/ParticleScenes.h"
+#include "tools/scenebuild/SceneBuilder.h"
+#include "tools/zeqrender/SceneRender.h"
+
+namespace {
+
+const std::filesystem::path kSource(GLIMVANE_SOURCE_DIR);
+const std::filesystem::path kPicture = kSource / "resources/library/pictures/backdrop5.png";
+const std::filesystem::path kAtlas = kSource / "tests/particles/fixtures/atlas2x2.png";
+
+class ParticleGolden : public test::GlTest {
+ protected:
+  void SetUp() override {
+    width_ = 128;
+    height_ = 96;
+    test::GlTest::SetUp();
+    RegisterParticleRig();
+  }
+  void TearDown() override {
+    for (const auto& f : files_) std::filesystem::remove(f);
+    test::GlTest::TearDown();
+  }
+  // A picture slide with one rig: particles born over the middle, rising for 2 s, 16 pixels
+  // wide, `look` deciding the rest.
+  test::Image Render(const char* name, const std::function<void(ParticleRig&)>& look,
+                     double time = 1.5) {
+    const auto bytes = scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
+      VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", kPicture);
+      auto* rig = new ParticleRig();
+      rig->emitter.geometry.area.SetFromSize(160, 100, {128, 150, 0});
+      rig->emitter.counter.rate.SetValue(150);  // 30 per second
+      rig->velocity = {0, -60, 0};
+      scenebuild::UseOurParticleLook(rig->appearance, scenebuild::ParticleShape::kShape1);
+      rig->appearance.size.Assign(24);
+      look(*rig);
+      scenebuild::AddObject(*slide, rig);
+    });
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("glimvane_particles_" + std::to_string(::getpid()) + name + ".zeq");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    files_.push_back(path);
+    zeqrender::Options options;
+    options.width = width_;
+    options.height = height_;
+    options.time = time;
+    options.picturePosition = 0;
+    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), path, options);
+    test::Image image;
+    image.width = p.width;
+    image.height = p.height;
+    image.rgba = p.rgba;
+    return image;
+  }
+  std::vector<std::filesystem::path> files_;
+};
+
+TEST_F(ParticleGolden, AtlasWithFlipsAndSpin) {
+  const test::Image image = Render("atlas", [](ParticleRig& rig) {
+    ZQK_ParticleAppearance& a = rig.appearance;
+    VQ_NamedFileLinkData data = a.textureLink.value;
+    // A file link: the appearance's frame textures read the file (pictures embedded as items
+    // reach only the slide's own textures).
+    data.links.assign(1, VQ_ImageFileLink(VQ_FileLink3(zqk_string(kAtlas.u16string()))));
+    data.link = data.links.front().value;
+    data.columns = 2;
+    data.rows = 2;
+    a.textureLink.Assign(data);
+    a.flipU.value = 1;
+    a.flipV.value = 1;
+    a.orientation.value = 2;
+    a.spinClock.SetValue(40);  // 2 radians per second
+    a.spinDirection.value = 2;
+  });
+  EXPECT_EQ(test::CheckGolden(image, "particles/atlas_flips_spin.png", 8, 0.5), "");
+}
+
+TEST_F(ParticleGolden, BlendSum) {
+  const test::Image image = Render("sum", [](ParticleRig& rig) {
+    scenebuild::UseOurParticleLook(rig.appearance, scenebuild::ParticleShape::kSphere);
+    rig.appearance.blendMode.value = 1;
+  });
+  EXPECT_EQ(test::CheckGolden(image, "particles/blend_sum.png", 8, 0.5), "");
+}
+
+TEST_F(ParticleGolden, GlowNormal) {
+  const test::Image image = Render("glow1", [](ParticleRig& rig) {
+    rig.appearance.glowMode.value = 1;
+    rig.appearance.glowColor.value = 0x0040A0FF;  // orange
+  });
+  EXPECT_EQ(test::CheckGolden(image, "particles/glow1.png", 8, 0.5), "");
+}
+
+TEST_F(ParticleGolden, GlowScreenOverThePicture) {
+  const test::Image image = Render("glow2", [](ParticleRig& rig) {
+    rig.appearance.glowMode.value = 2;
+    rig.appearance.glowBrightness.SetValue(150);
+  });
+  EXPECT_EQ(test::CheckGolden(image, "particles/glow2.png", 8, 0.5), "");
+}
+
+}  // namespace
