@@ -4,6 +4,7 @@
 
 #include "tools/assetgen/GeneratorPictures.h"
 #include "tools/assetgen/GenPictures.h"
+#include "tools/assetgen/LightPictures.h"
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
 
@@ -76,6 +77,21 @@ std::span<const Command> Commands() {
       {"shape2027", "resources/library/pictures/shape2027.png",
        "picture 2027, \"Rain dreop\": a falling drop, round below, pointed above, 32 x 64",
        &RainDrop},
+      {"glyphs40", "resources/library/pictures/glyphs40.png",
+       "picture 40: the matrix code's glyph strip, white with 34 glyphs in alpha (digits, "
+       "mirrored letters, invented marks, 6 x 8 cells softened), glyph g centred in the g-th of "
+       "34 bands, 32 x 1024",
+       &Glyphs40},
+      {"glass58", "resources/library/pictures/glass58.png",
+       "picture 58: the glass ball's highlight overlay, a soft white spot upper left inside the "
+       "lens (edge at 0.496 of the side), 512 x 512",
+       &GlassHighlight58},
+      {"glass59", "resources/library/pictures/glass59.png",
+       "picture 59: the glass ball's rim overlay, darkening towards the lens edge, 512 x 512",
+       &GlassRim59},
+      {"band184", "resources/library/pictures/band184.png",
+       "picture 184: the band under the glass ball, a soft elliptical shadow, 256 x 128",
+       &Band184},
   };
   return kCommands;
 }

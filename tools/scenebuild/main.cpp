@@ -10,6 +10,7 @@
 //                                                     the Kolvane flows, perspective, stretch
 //   scenebuild screenfx <output.zeq> <picture>        every background layer and shader effect
 //   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
+//   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes2.h"
 #include "tools/scenebuild/EffectScenes3.h"
+#include "tools/scenebuild/LightScenes.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
 
@@ -34,7 +36,8 @@ int Usage() {
                "       scenebuild shaders2 <output.zeq> <picture>\n"
                "       scenebuild shaders3 <output.zeq> <picture>\n"
                "       scenebuild screenfx <output.zeq> <picture>\n"
-               "       scenebuild generators <output.zeq> <picture>\n");
+               "       scenebuild generators <output.zeq> <picture>\n"
+               "       scenebuild lights1 <output.zeq> <picture>\n");
   return 2;
 }
 
@@ -61,6 +64,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildShaders3Scene(argv[3]);
     } else if (command == "screenfx" && argc == 4) {
       bytes = scenebuild::BuildScreenfxScene(argv[3]);
+    } else if (command == "lights1" && argc == 4) {
+      bytes = scenebuild::BuildLightsScene(argv[3]);
     } else if (command == "generators" && argc == 4) {
       bytes = scenebuild::BuildGeneratorsScene(argv[3]);
     } else {
