@@ -22,9 +22,11 @@
 #include <new>
 #include <vector>
 
+#include "generators/VQ_BrownAnimation.h"
 #include "generators/VQ_FallingStars.h"
 #include "generators/VQ_Firework.h"
 #include "generators/VQ_LightningGN.h"
+#include "generators/VQ_RadialRays.h"
 #include "generators/base/VQ_ParticleGenerator.h"
 #include "generators/base/VQ_ParticlesObj.h"
 #include "base/VQ_Error.h"
@@ -412,6 +414,62 @@ void BoltGeneration(benchmark::State& state) {
   state.counters["points"] = static_cast<double>(g.PointCount());
 }
 BENCHMARK(BoltGeneration)->Unit(benchmark::kMillisecond);
+
+// A steady frame of 10,000 Brownian pictures (frames, drift, count kept, layout) on the null
+// device, with the heap allocations such a frame makes.
+void BrownianFrame(benchmark::State& state) {
+  auto device = NullDevice();
+  SetResourceDevice(device.get());
+  {
+    VQ_BrownAnimation g;
+    g.count.value = 10000;
+    g.region.SetFromSize(1920, 1080, {960, 540, 0});
+    g.keepId = true;
+    g.driftSpeed.SetValue(25, nullptr);
+    g.pictureSize.SetValue(100, nullptr);
+    VQ_ParticlesObj object(g.Clone());
+    double t = 0;
+    for (int i = 0; i < 3; ++i) object.Update(t += 1.0 / 60.0);  // fills the list, grows the layer
+    g_allocations = 0;
+    g_counting = true;
+    for (auto _ : state) object.Update(t += 1.0 / 60.0);
+    g_counting = false;
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(g_allocations.load()) / static_cast<double>(state.iterations()));
+    state.counters["per_picture"] = benchmark::Counter(
+        10000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  }
+  SetResourceDevice(nullptr);
+}
+BENCHMARK(BrownianFrame)->Unit(benchmark::kMicrosecond);
+
+// 1000 irregular rays laid out (as before every draw) on the null device.
+void RaysLayout(benchmark::State& state) {
+  auto device = NullDevice();
+  SetResourceDevice(device.get());
+  {
+    VQ_RadialRays g;
+    g.rayCount.value = 1000;
+    g.rayLength.value = 400;
+    g.rayWidth.value = 8;
+    g.irregular.value = 1;
+    g.seed.value = 5;
+    g.irregularity.SetValue(50, nullptr);
+    g.keepId = true;
+    VQ_ParticlesObj object(g.Clone());
+    auto& rays = *static_cast<VQ_RadialRays*>(object.Generator());
+    double t = 0;
+    object.Update(t);
+    for (auto _ : state) {
+      object.Update(t += 1.0 / 60.0);
+      rays.LayOutRays(&object);
+    }
+    state.counters["per_ray"] = benchmark::Counter(
+        1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  }
+  SetResourceDevice(nullptr);
+}
+BENCHMARK(RaysLayout)->Unit(benchmark::kMicrosecond);
 
 // The two-mask pass of effect 4071 (the generators scene's lightning, its masks cleared and
 // drawn at 1920 x 1080, then "Main") next to one full-screen textured quad.

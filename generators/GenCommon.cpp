@@ -8,9 +8,14 @@
 #include "generators/base/GenQuads.h"
 #include "generators/base/VQ_ParticlesObj.h"
 #include "generators/base/VQ_ParticleGenerator.h"
+#include "generators/base/VQ_ParticlesObj.h"
+#include "generators/base/VQ_TexParticleGenerator.h"
+#include "gfx/Device.h"
 #include "scene/objects/VQ_DocumentContext.h"
 #include "scene/objects/ZQK_RenderObj.h"
 #include "scene/objects/ZQK_RenderObjData.h"
+#include "scene/resources/ResourceDevice.h"
+#include "screenfx/VQ_2D_Light.h"
 
 float RandUnit() { return static_cast<float>(base::Rand()) / static_cast<float>(base::kRandMax); }
 
@@ -47,6 +52,17 @@ void SpawnAdopted(VQ_ParticleGenerator& generator) {
   VQ_DocumentContext* context = VQ_DocumentContext::Current();
   if (context == nullptr) return;
   context->Adopt(std::unique_ptr<ZQK_RenderObj>(generator.CreateRenderObject()));
+}
+
+void DrawLayerZero(VQ_TexParticleGenerator& generator, VQ_2D_Light* layer,
+                   VQ_ParticlesObj* object, gfx::Texture* texture) {
+  gfx::Device* device = GetResourceDevice();
+  if (layer == nullptr || object == nullptr || device == nullptr || texture == nullptr ||
+      object->LayerCount() == 0)
+    return;
+  device->SetTexture(0, texture);
+  layer->DrawQuadRangeWithEffect(object->GetLayer(0), generator.effect.Get(), 0,
+                                 static_cast<int>(object->QuadCount(0)));
 }
 
 double WrapTurn(double total) {

@@ -12,6 +12,12 @@
 class VQ_ParticlesObj;
 class ZQK_RenderObjData;
 class VQ_ParticleGenerator;
+class VQ_ParticlesObj;
+class VQ_TexParticleGenerator;
+class VQ_2D_Light;
+namespace gfx {
+class Texture;
+}
 
 // The next number of the process stream over its maximum, in 0..1.
 float RandUnit();
@@ -33,6 +39,12 @@ uint32_t GenColorOf(const ColorAlphaParam& color, float alphaFactor = 1.0f);
 // A render object around a clone of `generator`, handed to the thread's document context (kept
 // until the document goes); nothing without a context.
 void SpawnAdopted(VQ_ParticleGenerator& generator);
+
+// Layer 0 of `object` through the generator's effect under its current technique, with
+// `texture` on stage 0 first (what the fixed-function draw shows without an effect). Nothing is
+// drawn without a layer, a device or a texture.
+void DrawLayerZero(VQ_TexParticleGenerator& generator, VQ_2D_Light* layer,
+                   VQ_ParticlesObj* object, gfx::Texture* texture);
 
 // A clock total that turns something (radians) wrapped into [0, 2 pi).
 double WrapTurn(double total);

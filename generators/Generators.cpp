@@ -6,10 +6,14 @@
 #include <mutex>
 
 #include "generators/VQ_AirBrush.h"
+#include "generators/VQ_AnimatedFont.h"
+#include "generators/VQ_BrownAnimation.h"
 #include "generators/VQ_FallingStars.h"
 #include "generators/VQ_Firework.h"
 #include "generators/VQ_LightningGN.h"
+#include "generators/VQ_PathAnimtion.h"
 #include "generators/VQ_Plant.h"
+#include "generators/VQ_RadialRays.h"
 #include "generators/VQ_Smoke.h"
 #include "scene/registry/Registries.h"
 
@@ -28,5 +32,9 @@ void RegisterGeneratorsClasses() {
     RegisterClass<VQ_Smoke>(registry, u"VQ_Smoke");
     RegisterClass<VQ_Plant>(registry, u"VQ_Plant");
     RegisterClass<VQ_StaticAnimation>(registry, u"VQ_StaticAnimation");
+    RegisterClass<VQ_RadialRays>(registry, u"VQ_RadialRays");
+    RegisterClass<VQ_PathAnimtion>(registry, u"VQ_PathAnimtion");
+    RegisterClass<VQ_BrownAnimation>(registry, u"VQ_BrownAnimation");
+    RegisterClass<VQ_AnimatedFont>(registry, u"VQ_AnimatedFont");
   });
 }

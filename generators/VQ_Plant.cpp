@@ -5,11 +5,8 @@
 
 #include "generators/GenCommon.h"
 #include "generators/base/VQ_ParticlesObj.h"
-#include "gfx/Device.h"
 #include "gfx/effect/Effect.h"
-#include "scene/resources/ResourceDevice.h"
 #include "scene/resources/VQ_DocResManager.h"
-#include "screenfx/VQ_2D_Light.h"
 
 namespace {
 
@@ -19,19 +16,6 @@ bool ReadSingleRectBase(VQ_Archive& ar, VQ_SingleRectGN& g) {
   int32_t base_version = 0;
   ar->ReadRecordHead(base_name, base_version);
   return g.VQ_SingleRectGN::Read(ar, base_version);
-}
-
-// Layer 0 through the generator's effect (its parameters set by the caller); without one, the
-// fixed-function stages draw it with `texture` on stage 0.
-void DrawPicture(VQ_SingleRectGN& g, VQ_2D_Light* layer, VQ_ParticlesObj* object,
-                 gfx::Texture* texture) {
-  if (!g.effect) {
-    gfx::Device* device = GetResourceDevice();
-    if (device == nullptr) return;
-    device->SetTexture(0, texture);
-  }
-  layer->DrawQuadRangeWithEffect(object->GetLayer(0), g.effect.Get(), 0,
-                                 static_cast<int>(object->QuadCount(0)));
 }
 
 // The picture of texture set 0, or null when nothing can be drawn.
@@ -98,7 +82,7 @@ void VQ_Plant::Render(VQ_2D_Light* layer, VQ_ParticlesObj* object) {
     fx->SetFloat("BMagnitude", bendMagnitude.result);
     fx->SetFloatArray("color", color, 4);
   }
-  DrawPicture(*this, layer, object, texture);
+  DrawLayerZero(*this, layer, object, texture);
 }
 
 // ---- static animation ----
@@ -149,5 +133,5 @@ void VQ_StaticAnimation::Render(VQ_2D_Light* layer, VQ_ParticlesObj* object) {
     fx->SetTexture("Texture", texture);
     fx->SetFloatArray("Color", color, 4);
   }
-  DrawPicture(*this, layer, object, texture);
+  DrawLayerZero(*this, layer, object, texture);
 }

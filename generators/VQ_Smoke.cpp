@@ -75,12 +75,5 @@ void VQ_Smoke::LayOutPuffs(VQ_ParticlesObj* object) {
 }
 
 void VQ_Smoke::Render(VQ_2D_Light* layer, VQ_ParticlesObj* object) {
-  gfx::Device* device = GetResourceDevice();
-  if (layer == nullptr || object == nullptr || device == nullptr || object->LayerCount() == 0)
-    return;
-  gfx::Texture* texture = TextureOf(0);
-  if (texture == nullptr) return;
-  device->SetTexture(0, texture);
-  layer->DrawQuadRangeWithEffect(object->GetLayer(0), effect.Get(), 0,
-                                 static_cast<int>(object->QuadCount(0)));
+  DrawLayerZero(*this, layer, object, TextureOf(0));
 }

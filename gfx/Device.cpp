@@ -747,7 +747,19 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertexIndex,
       Log("DrawIndexedPrimitive: indices past the end of the index buffer");
       return Result::InvalidCall;
     }
-    // Every index must name a vertex inside the stream (the data may come from a file).
+    // Every index must name a vertex inside the stream (the data may come from a file). The
+    // buffer's largest index settles most draws at once; only when it does not fit (a later
+    // chunk drawn with a base vertex, a draw of part of a buffer) are the drawn indices
+    // scanned.
+    const uint64_t available =
+        s.stream.buffer->Size() > s.stream.offset
+            ? (s.stream.buffer->Size() - s.stream.offset) / s.stream.stride
+            : 0;
+    const auto fits = [&](uint64_t largest) {
+      const int64_t last = static_cast<int64_t>(largest) + baseVertexIndex;
+      return baseVertexIndex >= 0 && last >= 0 && static_cast<uint64_t>(last) < available;
+    };
+    if (fits(s.indices->LargestIndex())) return Draw(c, "DrawIndexedPrimitive");
     uint64_t maxIndex = 0;
     {
       std::lock_guard lock(s.indices->Mutex());
@@ -766,12 +778,8 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertexIndex,
         }
       }
     }
-    const int64_t last = static_cast<int64_t>(maxIndex) + baseVertexIndex;
-    const uint64_t available =
-        s.stream.buffer->Size() > s.stream.offset
-            ? (s.stream.buffer->Size() - s.stream.offset) / s.stream.stride
-            : 0;
-    if (baseVertexIndex < 0 || last < 0 || static_cast<uint64_t>(last) >= available) {
+    if (!fits(maxIndex)) {
+      const int64_t last = static_cast<int64_t>(maxIndex) + baseVertexIndex;
       Log("DrawIndexedPrimitive: index " + std::to_string(last) + " outside the " +
           std::to_string(available) + " vertices of the stream");
       return Result::InvalidCall;

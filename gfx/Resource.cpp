@@ -254,6 +254,16 @@ Result Buffer::Unlock() {
   if (locks_ == 0) return Result::InvalidCall;
   if (--locks_ == 0 && lockWrites_) {
     lockWrites_ = false;
+    if (desc_.format == Format::Index16 || desc_.format == Format::Index32) {
+      // The indices the locks wrote, whole ones only (a lock may start inside an index).
+      const uint32_t size = desc_.format == Format::Index32 ? 4 : 2;
+      const uint32_t end = std::min<uint32_t>((dirtyEnd_ + size - 1) / size * size, desc_.size);
+      for (uint32_t at = dirtyBegin_ / size * size; at + size <= end; at += size) {
+        uint32_t v = 0;
+        std::memcpy(&v, shadow_.data() + at, size);  // little-endian: the low bytes
+        largestIndex_ = std::max(largestIndex_, v);
+      }
+    }
     Core().GetBackend().UploadBuffer(*this, dirtyBegin_, dirtyEnd_ - dirtyBegin_);
   }
   return Result::Ok;

@@ -208,6 +208,13 @@ class Buffer : public Resource {
   // Backend access; the shadow is what the device has after the last unlock.
   const uint8_t* ShadowData() const { return shadow_.data(); }
   std::mutex& Mutex() const { return mutex_; }
+  // Index buffers: the largest index any lock has written so far (an upper bound of what the
+  // buffer holds; 0 for a new buffer, whose bytes are zero). Draws check it before they scan.
+  // While the buffer is locked its bytes may be anything: then the largest possible value.
+  uint32_t LargestIndex() const {
+    std::lock_guard lock(mutex_);
+    return locks_ > 0 ? UINT32_MAX : largestIndex_;
+  }
 
  protected:
   Buffer(std::shared_ptr<DeviceCore> core, const BufferDesc& desc);
@@ -218,6 +225,7 @@ class Buffer : public Resource {
   int locks_ = 0;
   bool lockWrites_ = false;
   uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0;
+  uint32_t largestIndex_ = 0;
   mutable std::mutex mutex_;
 };
 

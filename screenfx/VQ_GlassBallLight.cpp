@@ -37,8 +37,21 @@ uint32_t U(float f) {
   return u;
 }
 
+// The divisors of the ball's transforms: an empty view or picture gives a zoom or fraction of 0
+// (or not finite); it counts as 1 so that every matrix stays finite.
+float Divisor(float v) { return std::isfinite(v) && v > 0.0f ? v : 1.0f; }
+
 float Width(const VQ_TexQuad& q) { return q.corners[3].x - q.corners[0].x; }
 float Height(const VQ_TexQuad& q) { return q.corners[2].y - q.corners[1].y; }
+
+// A picture size, 800 x 600 for a missing picture (a size of 0 or less).
+struct Size {
+  int w, h;
+};
+Size PictureSize(int w, int h) {
+  if (w <= 0 || h <= 0) return {static_cast<int>(kMissingWidth), static_cast<int>(kMissingHeight)};
+  return {w, h};
+}
 
 // Corners (x0, y0) to (x1, y1) in strip order: (left, bottom), (left, top), (right, bottom),
 // (right, top).
@@ -231,11 +244,7 @@ bool VQ_GlassBallLight::Write(VQ_Archive& ar) {
 
 VQ_TextureInfo VQ_GlassBallLight::BackdropInfo() const {
   VQ_TextureInfo info = backdropPicture;
-  if (info.width == 0 || info.height == 0) {
-    info.width = kMissingWidth;
-    info.height = kMissingHeight;
-    info.aspect = static_cast<float>(kMissingHeight) / static_cast<float>(kMissingWidth);
-  }
+  if (info.width == 0 || info.height == 0) info.Set(info.texture, kMissingWidth, kMissingHeight);
   return info;
 }
 
@@ -408,8 +417,8 @@ void VQ_GlassBallLight::ApplyView(const VQ_TexQuad& target) {
   float ix = 1.0f, iy = 1.0f, zx = 0.0f, zy = 0.0f;
   if (mapping != nullptr) {
     const base::Matrix m = mapping->spareMatrix * mapping->pictureZoom;
-    kx = m.m[0][0];
-    ky = m.m[1][1];
+    kx = Divisor(m.m[0][0]);
+    ky = Divisor(m.m[1][1]);
     ox = m.m[3][0] * (x3 - x0) / pw;
     oy = m.m[3][1] * (y2 - y1) / ph;
     ix = mapping->inverseZoomX;
@@ -426,8 +435,8 @@ void VQ_GlassBallLight::ApplyView(const VQ_TexQuad& target) {
   backdropQuad.WriteVertices(shown);
 
   const float w = kx * (x3 - x0), h = ky * (y2 - y1);
-  fx = w / (w + 2.0f * (std::trunc(kx * x0) + 1.0f));
-  fy = h / (h + 2.0f * (std::trunc(ky * y1) + 1.0f));
+  fx = Divisor(w / (w + 2.0f * (std::trunc(kx * x0) + 1.0f)));
+  fy = Divisor(h / (h + 2.0f * (std::trunc(ky * y1) + 1.0f)));
 
   const float a = zx * ix * w / pw, b = zy * iy * h / ph;
   const float xl = x0 + a, xr = x0 + ix * (x3 - x0) + a;
@@ -453,18 +462,22 @@ bool VQ_GlassBallLight::CollectScreenRects(std::vector<VQ_ScreenRect>& rects) {
   return true;
 }
 
+void VQ_GlassBallLight::ViewSize(float& wv, float& hv) const {
+  if (ballInsideTarget) {
+    wv = Divisor(std::trunc(Width(viewQuad)));
+    hv = Divisor(std::trunc(Height(viewQuad)));
+  } else {
+    const gfx::SurfaceDesc back = GetBackBufferDesc();
+    wv = Divisor(static_cast<float>(back.width));
+    hv = Divisor(static_cast<float>(back.height));
+  }
+}
+
 void VQ_GlassBallLight::SetBallTransforms(bool ballPass) {
   gfx::Device* device = GetResourceDevice();
   if (device == nullptr) return;
-  float wv = 0.0f, hv = 0.0f;
-  if (ballInsideTarget) {
-    wv = std::trunc(Width(viewQuad));
-    hv = std::trunc(Height(viewQuad));
-  } else {
-    const gfx::SurfaceDesc back = GetBackBufferDesc();
-    wv = static_cast<float>(back.width);
-    hv = static_cast<float>(back.height);
-  }
+  float wv = 1.0f, hv = 1.0f;
+  ViewSize(wv, hv);
   const float vh = Height(viewQuad);
   const float aspect = vh != 0.0f ? Width(viewQuad) / vh : 1.0f;
   const auto px = static_cast<float>(position.value.x);
@@ -479,13 +492,9 @@ void VQ_GlassBallLight::SetBallTransforms(bool ballPass) {
   if (ballPass) {
     const float d = 1.5f - static_cast<float>(lensDepth.value / 2u) * 0.01f;
     // The integer quotient of the layer picture's sides, at least 1 (a portrait picture would
-    // give 0); a missing picture counts as 800 x 600.
-    int w = GetWidth(), h = GetHeight();
-    if (w <= 0 || h <= 0) {
-      w = static_cast<int>(kMissingWidth);
-      h = static_cast<int>(kMissingHeight);
-    }
-    const auto q = static_cast<float>(std::max(1, w / h));
+    // give 0).
+    const Size layer = PictureSize(GetWidth(), GetHeight());
+    const auto q = static_cast<float>(std::max(1, layer.w / layer.h));
     u = derived.aw * wobble - (x / wv) * d / q;
     v = (y / hv) * d;
   }
@@ -499,12 +508,8 @@ void VQ_GlassBallLight::SetBallTransforms(bool ballPass) {
 
   float p2Aspect = 1.0f;
   if (ballPass || pictureSwitch.value == 0) {
-    int w = GetWidth(), h = GetHeight();
-    if (w <= 0 || h <= 0) {
-      w = static_cast<int>(kMissingWidth);
-      h = static_cast<int>(kMissingHeight);
-    }
-    p2Aspect = static_cast<float>(w) / static_cast<float>(h);
+    const Size layer = PictureSize(GetWidth(), GetHeight());
+    p2Aspect = static_cast<float>(layer.w) / static_cast<float>(layer.h);
   } else {
     const VQ_TextureInfo backdrop = BackdropInfo();
     p2Aspect = static_cast<float>(backdrop.width) / static_cast<float>(backdrop.height);
@@ -610,15 +615,8 @@ void VQ_GlassBallLight::ComposeFrame(bool severalTargets) {
   if (overlay2On.value != 0) DrawBall(*device, overlay2Texture);
 
   if (maskTexture && backdropQuad.texture) {
-    float wv = 0.0f, hv = 0.0f;
-    if (ballInsideTarget) {
-      wv = std::trunc(Width(viewQuad));
-      hv = std::trunc(Height(viewQuad));
-    } else {
-      const gfx::SurfaceDesc back = GetBackBufferDesc();
-      wv = static_cast<float>(back.width);
-      hv = static_cast<float>(back.height);
-    }
+    float wv = 1.0f, hv = 1.0f;
+    ViewSize(wv, hv);
     device->SetTexture(1, backdropQuad.texture.Get());
     base::Matrix& m = textureTransform;
     m.m[0][0] /= kx;

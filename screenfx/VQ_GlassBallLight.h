@@ -139,6 +139,9 @@ class VQ_GlassBallLight : public VQ_2D_Light {
  private:
   // The backdrop chosen by the picture switch (mode 1 picture, mode 2 gradient).
   void SelectBackdrop();
+  // The view the ball is placed in: the target's size inside a render-target pass, else the
+  // back buffer's (at least 1 x 1).
+  void ViewSize(float& wv, float& hv) const;
   void DrawBall(gfx::Device& device, const VQ_Texture& texture);
 };
 

@@ -1,8 +1,9 @@
-// The plant and the static animation on the GL device through the headless renderer's path
-// (scene written by the scene builder, drawn by zeqrender) with our library's effects and
-// pictures: at blend mode 1 the checker stays as it is outside the picture (they never take the
-// light map), the picture is drawn inside, and goldens pin how they look. The generators scene
-// loads and draws.
+// The plant, the static animation, the rays, the path animation and the Brownian animation on
+// the GL device through the headless renderer's path (scene written by the scene builder,
+// drawn by zeqrender) with our library's effects and pictures: at blend mode 1 the checker
+// stays as it is around them (none of them takes the light map; the rays only with an effect
+// and a target), the pictures are drawn inside, and goldens pin how they look. The generators
+// scene loads and draws.
 //
 // Regenerate the goldens with
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/generators/generators_gl_tests
@@ -17,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "generators/VQ_AnimatedFont.h"
+#include "generators/VQ_BrownAnimation.h"
+#include "generators/VQ_PathAnimtion.h"
 #include "generators/VQ_Plant.h"
+#include "generators/VQ_RadialRays.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "tests/support/GlTest.h"
@@ -132,6 +137,89 @@ TEST_F(GeneratorsIIGl, PlantAndStaticAnimationKeepTheCheckerAroundThemAtBlendOne
   // A frame later the wings are wide.
   const test::Image later = Render(flapping, 0.15);
   EXPECT_GT(MaxDiff(later, flap, true), 40);
+}
+
+// Rays of length 20 about the centre stay inside the picture's rectangle drawn fixed-function
+// (no effect) at blend 1; with effect 4011 the same fan is composed by screen.
+TEST_F(GeneratorsIIGl, RaysKeepTheCheckerAroundThemWithAndWithoutEffect) {
+  const test::Image plain = Render(nullptr);
+  for (const bool effect : {false, true}) {
+    const test::Image rays = Render([effect] {
+      auto* g = new VQ_RadialRays();
+      g->centre.value = {32, 24, 0};
+      g->rayLength.value = 12;
+      g->rayWidth.value = 6;
+      g->rayCount.value = 6;
+      g->rotationClock.SetValue(0, nullptr);
+      g->images.push_back(scenebuild::LibraryImageLink(4111));
+      g->blendMode.value = 1;
+      g->primary.color.value = 0x0000FFu;  // red
+      if (effect) g->effectLink = scenebuild::LibraryEffectLink(4011);
+      return g;
+    });
+    EXPECT_LE(MaxDiff(rays, plain, false), 1) << effect;
+    EXPECT_GT(MaxDiff(rays, plain, true), 40) << effect;
+    EXPECT_EQ(test::CheckGolden(rays, effect ? "generators/rays_screen.png" : "generators/rays.png",
+                                8, 0.5),
+              "");
+  }
+}
+
+TEST_F(GeneratorsIIGl, PathAndBrownianPicturesDraw) {
+  const test::Image plain = Render(nullptr);
+  const test::Image walker = Render([] {
+    auto* g = new VQ_PathAnimtion();
+    g->path.AddPoint(DX_SmartPnt({24, 24, 0}), nullptr);
+    g->path.AddPoint(DX_SmartPnt({40, 24, 0}), nullptr);
+    g->moveSpeed.SetValue(5, nullptr);  // 15 units a second
+    g->pictureSize.SetValue(30, nullptr);
+    g->orientation.value = 2;
+    g->images.push_back(scenebuild::LibraryImageLink(4103));
+    g->resourceImages = 1;
+    return g;
+  });
+  EXPECT_LE(MaxDiff(walker, plain, false), 1);
+  EXPECT_GT(MaxDiff(walker, plain, true), 40);
+  EXPECT_EQ(test::CheckGolden(walker, "generators/path_animation.png", 8, 0.5), "");
+  const test::Image drift = Render([] {
+    auto* g = new VQ_BrownAnimation();
+    g->region.SetFromSize(10, 20, {32, 24, 0});
+    g->count.value = 3;
+    g->pictureSize.SetValue(15, nullptr);
+    g->driftSpeed.SetValue(0, nullptr);  // standing where they appeared
+    g->images.push_back(scenebuild::LibraryImageLink(4103));
+    g->resourceImages = 1;
+    return g;
+  });
+  EXPECT_LE(MaxDiff(drift, plain, false), 1);
+  EXPECT_GT(MaxDiff(drift, plain, true), 40);
+}
+
+// Three digit glyphs at half size about the centre; a tenth of a second later each shows its
+// other tint.
+TEST_F(GeneratorsIIGl, FontGlyphsScaledAboutTheCentreChangeTint) {
+  const test::Image plain = Render(nullptr);
+  const auto digits = [] {
+    auto* g = new VQ_AnimatedFont();
+    g->centre.value = {32, 24, 0};
+    g->scale.SetValue(50, nullptr);
+    g->frameClock.SetValue(100, nullptr);
+    for (int k = 1; k <= 3; ++k) {
+      g->glyphImages.push_back(scenebuild::LibraryImageLink(4120 + k));
+      g->stored.push_back(VQ_GenParticle(-4.0f + 24.0f * static_cast<float>(k - 1), 0, 0));
+    }
+    return g;
+  };
+  const test::Image first = Render(digits, 0.05);
+  // At half size about (32, 24) the line spans x 14..58 and y 12..36.
+  EXPECT_GT(MaxDiff(first, plain, true), 40);
+  for (uint32_t x = 0; x < kW; ++x) {
+    EXPECT_EQ(test::ToString(first.At(x, 4)), test::ToString(plain.At(x, 4))) << x;
+    EXPECT_EQ(test::ToString(first.At(x, 44)), test::ToString(plain.At(x, 44))) << x;
+  }
+  EXPECT_EQ(test::CheckGolden(first, "generators/animated_font.png", 8, 0.5), "");
+  const test::Image later = Render(digits, 0.15);
+  EXPECT_GT(MaxDiff(later, first, true), 40);
 }
 
 TEST_F(GeneratorsIIGl, GeneratorsSceneDraws) {

@@ -294,6 +294,49 @@ TEST(NullDevice, DrawsOutsideTheirBuffersAreRefused) {
   EXPECT_EQ(dev->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::InvalidCall);
 }
 
+TEST(NullDevice, IndexBoundsComeFromTheLargestIndexWrittenOrAScanOfTheDrawnRange) {
+  auto dev = MakeNull();
+  Ptr<VertexBuffer> vb = dev->CreateVertexBuffer(8 * 20, 0, 0x102, Pool::Managed);
+  Ptr<IndexBuffer> ib = dev->CreateIndexBuffer(12 * 2, 0, Format::Index16, Pool::Managed);
+  EXPECT_EQ(ib->LargestIndex(), 0u);
+  void* p;
+  // Quads 0 and 1 of an 8-vertex layer.
+  const uint16_t idx[12] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
+  ib->Lock(0, 0, &p, 0);
+  std::memcpy(p, idx, sizeof idx);
+  ib->Unlock();
+  EXPECT_EQ(ib->LargestIndex(), 7u);
+  // A lock starting inside an index counts the whole index it touches.
+  ib->Lock(5, 1, &p, 0);
+  static_cast<uint8_t*>(p)[0] = 0x01;  // index 2 becomes 0x0102
+  ib->Unlock();
+  EXPECT_EQ(ib->LargestIndex(), 0x0102u);
+  ib->Lock(4, 2, &p, 0);
+  const uint16_t two = 2;
+  std::memcpy(p, &two, 2);
+  ib->Unlock();
+  EXPECT_EQ(ib->LargestIndex(), 0x0102u);  // an upper bound: it never shrinks
+  dev->SetFVF(0x102);
+  dev->SetStreamSource(0, vb.Get(), 0, 20);
+  dev->SetIndices(ib.Get());
+  // The bound does not fit the 8 vertices: the drawn range is scanned and is valid.
+  EXPECT_EQ(dev->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 8, 0, 4), Result::Ok);
+  // The second quad with base vertex 2: index 7 + 2 is past the 8 vertices, refused.
+  EXPECT_EQ(dev->DrawIndexedPrimitive(PrimitiveType::TriangleList, 2, 0, 8, 6, 2),
+            Result::InvalidCall);
+  // The first quad with base vertex 4 (a later chunk through the same indices): valid.
+  EXPECT_EQ(dev->DrawIndexedPrimitive(PrimitiveType::TriangleList, 4, 0, 4, 0, 2), Result::Ok);
+  // While a lock is open the bound says nothing: what the lock wrote so far is scanned.
+  ib->Lock(0, 2, &p, 0);
+  const uint16_t far = 40;
+  std::memcpy(p, &far, 2);
+  EXPECT_EQ(ib->LargestIndex(), UINT32_MAX);
+  EXPECT_EQ(dev->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 8, 0, 2),
+            Result::InvalidCall);
+  ib->Unlock();
+  EXPECT_EQ(ib->LargestIndex(), 0x0102u);  // 40 is below the bound kept
+}
+
 TEST(NullDevice, ResetRefusedWhileDefaultPoolResourcesLiveAndRestoresDefaults) {
   auto dev = MakeNull();
   Ptr<Texture> rt = dev->CreateTexture(4, 4, 1, kUsageRenderTarget, Format::A8R8G8B8,

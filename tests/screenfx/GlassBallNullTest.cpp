@@ -404,6 +404,9 @@ TEST_F(GlassBall, RotationPhaseByMode) {
 
 TEST_F(GlassBall, ComposesFromTheLightMapItKeptOpen) {
   auto* ball = Ball(64, 48, 64, 48);
+  ball->overlay1Link.value.path = u"missing1.png";  // overlays whose pictures are missing
+  ball->overlay2Link.value.path = u"missing2.png";
+  ball->CreateDeviceObjects();
   for (int frame = 0; frame < 2; ++frame) {
     const auto calls = Render();
     EXPECT_EQ(Count(calls, "SetRenderTarget"), 2);  // into the light map, back to the target

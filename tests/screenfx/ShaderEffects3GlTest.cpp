@@ -19,6 +19,7 @@
 #include "screenfx/VQ_CloudFX.h"
 #include "screenfx/VQ_KolvaneFX.h"
 #include "screenfx/VQ_LineFX.h"
+#include "tests/screenfx/EffectRenderTest.h"
 #include "tests/support/GlTest.h"
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes3.h"
@@ -27,38 +28,10 @@
 
 namespace {
 
-const std::filesystem::path kPicture =
-    std::filesystem::path(GLIMVANE_SOURCE_DIR) / "tests/screenfx/fixtures/corners64x40.png";
+using effect_test::kPicture;
 
-class Shaders3Golden : public test::GlTest {
+class Shaders3Golden : public effect_test::EffectRenderTest {
  protected:
-  void SetUp() override {
-    width_ = 64;
-    height_ = 40;
-    test::GlTest::SetUp();
-  }
-  void TearDown() override {
-    for (const auto& f : files_) std::filesystem::remove(f);
-    test::GlTest::TearDown();
-  }
-  test::Image Render(const std::vector<uint8_t>& bytes, double time = 0.5) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("glimvane_shaders3_" + std::to_string(::getpid()) + "_" +
-                       std::to_string(files_.size()) + ".zeq");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    files_.push_back(path);
-    zeqrender::Options options;
-    options.width = width_;
-    options.height = height_;
-    options.time = time;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), path, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
-  }
   // One class (index into MakeShaders3Effects) in `mode`, changed by `set`.
   test::Image RenderOne(size_t index, int mode,
                         const std::function<void(VQ_FX_Constructor&)>& set = {}) {
@@ -71,21 +44,6 @@ class Shaders3Golden : public test::GlTest {
       return std::vector<VQ_FX_Constructor*>{chosen};
     }));
   }
-  test::Image Plain() {
-    return Render(scenebuild::BuildEffectScene(kPicture, 64, 40, [] {
-      return std::vector<VQ_FX_Constructor*>{};
-    }));
-  }
-  static int MaxDiff(const test::Image& a, const test::Image& b, int x0, int x1) {
-    int worst = 0;
-    for (int y = 0; y < static_cast<int>(a.height); ++y)
-      for (int x = x0; x < x1; ++x) {
-        const test::Rgba p = a.At(x, y), q = b.At(x, y);
-        worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
-      }
-    return worst;
-  }
-  std::vector<std::filesystem::path> files_;
 };
 
 const char* const kNames[] = {"cloud",    "expand",       "radial_wave", "rotation",

@@ -22,6 +22,7 @@
 #include "screenfx/VQ_FireFX.h"
 #include "screenfx/VQ_FlameLight.h"
 #include "screenfx/VQ_MoveFX.h"
+#include "tests/screenfx/EffectRenderTest.h"
 #include "tests/support/GlTest.h"
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes2.h"
@@ -30,57 +31,14 @@
 
 namespace {
 
-const std::filesystem::path kPicture =
-    std::filesystem::path(GLIMVANE_SOURCE_DIR) / "tests/screenfx/fixtures/corners64x40.png";
+using effect_test::kPicture;
 
-class ShaderGolden2 : public test::GlTest {
+class ShaderGolden2 : public effect_test::EffectRenderTest {
  protected:
-  void SetUp() override {
-    width_ = 64;
-    height_ = 40;
-    test::GlTest::SetUp();
-  }
-  void TearDown() override {
-    for (const auto& f : files_) std::filesystem::remove(f);
-    test::GlTest::TearDown();
-  }
-  test::Image Render(const std::vector<uint8_t>& bytes, double time = 0.5) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("glimvane_shader2_" + std::to_string(::getpid()) + "_" +
-                       std::to_string(files_.size()) + ".zeq");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    files_.push_back(path);
-    zeqrender::Options options;
-    options.width = width_;
-    options.height = height_;
-    options.time = time;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), path, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
-  }
   test::Image Scene(const std::function<std::vector<VQ_FX_Constructor*>()>& make, double time = 0.5,
                     bool masked = true) {
     return Render(scenebuild::BuildEffectScene(kPicture, 64, 40, make, masked), time);
   }
-  test::Image Plain() {
-    return Scene([] { return std::vector<VQ_FX_Constructor*>{}; });
-  }
-  // The largest channel difference of two pictures in columns [x0, x1) and rows [y0, y1).
-  static int MaxDiff(const test::Image& a, const test::Image& b, int x0, int x1, int y0 = 0,
-                     int y1 = 40) {
-    int worst = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        const test::Rgba p = a.At(x, y), q = b.At(x, y);
-        worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
-      }
-    return worst;
-  }
-  std::vector<std::filesystem::path> files_;
 };
 
 template <class T>

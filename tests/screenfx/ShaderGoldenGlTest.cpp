@@ -25,6 +25,7 @@
 #include "screenfx/VQ_PatternBrush.h"
 #include "screenfx/VQ_WaterFX.h"
 #include "screenfx/VQ_WavesFX.h"
+#include "tests/screenfx/EffectRenderTest.h"
 #include "tests/support/GlTest.h"
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/SceneBuilder.h"
@@ -32,54 +33,9 @@
 
 namespace {
 
-const std::filesystem::path kPicture =
-    std::filesystem::path(GLIMVANE_SOURCE_DIR) / "tests/screenfx/fixtures/corners64x40.png";
+using effect_test::kPicture;
 
-class ShaderGolden : public test::GlTest {
- protected:
-  void SetUp() override {
-    width_ = 64;
-    height_ = 40;
-    test::GlTest::SetUp();
-  }
-  void TearDown() override {
-    for (const auto& f : files_) std::filesystem::remove(f);
-    test::GlTest::TearDown();
-  }
-  test::Image Render(const std::vector<uint8_t>& bytes, double time = 0.5) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("glimvane_shader_" + std::to_string(::getpid()) + "_" +
-                       std::to_string(files_.size()) + ".zeq");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    files_.push_back(path);
-    zeqrender::Options options;
-    options.width = width_;
-    options.height = height_;
-    options.time = time;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), path, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
-  }
-  test::Image Plain() {
-    return Render(scenebuild::BuildEffectScene(kPicture, 64, 40, [] {
-      return std::vector<VQ_FX_Constructor*>{};
-    }));
-  }
-  // Columns [x0, x1) of two pictures differ by at most `tolerance` in every channel.
-  static int MaxDiff(const test::Image& a, const test::Image& b, int x0, int x1) {
-    int worst = 0;
-    for (int y = 0; y < static_cast<int>(a.height); ++y)
-      for (int x = x0; x < x1; ++x) {
-        const test::Rgba p = a.At(x, y), q = b.At(x, y);
-        worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
-      }
-    return worst;
-  }
-  std::vector<std::filesystem::path> files_;
+class ShaderGolden : public effect_test::EffectRenderTest {
 };
 
 template <class T>

@@ -4,6 +4,7 @@
 
 #include "tools/assetgen/GeneratorPictures.h"
 #include "tools/assetgen/GenPictures.h"
+#include "tools/assetgen/LightPictures.h"
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
 
@@ -61,6 +62,42 @@ std::span<const Command> Commands() {
        "pack 4103, frame 3: the wings closing", &Flap4103<3>},
       {"ray4111", "resources/library/pictures/ray4111.png",
        "picture 4111: a ray, bright from the left edge, fading to its tip, 128 x 32", &Ray4111},
+      {"glyph4121-0", "resources/library/pictures/glyph4121_0.png",
+       "pack 4121, frame 0: the seven-segment digit 1, cyan, 32 x 48", &Glyph412<1, 0>},
+      {"glyph4121-1", "resources/library/pictures/glyph4121_1.png",
+       "pack 4121, frame 1: the digit 1 in magenta", &Glyph412<1, 1>},
+      {"glyph4122-0", "resources/library/pictures/glyph4122_0.png",
+       "pack 4122, frame 0: the seven-segment digit 2, cyan, 32 x 48", &Glyph412<2, 0>},
+      {"glyph4122-1", "resources/library/pictures/glyph4122_1.png",
+       "pack 4122, frame 1: the digit 2 in magenta", &Glyph412<2, 1>},
+      {"glyph4123-0", "resources/library/pictures/glyph4123_0.png",
+       "pack 4123, frame 0: the seven-segment digit 3, cyan, 32 x 48", &Glyph412<3, 0>},
+      {"glyph4123-1", "resources/library/pictures/glyph4123_1.png",
+       "pack 4123, frame 1: the digit 3 in magenta", &Glyph412<3, 1>},
+      {"glyph4124-0", "resources/library/pictures/glyph4124_0.png",
+       "pack 4124, frame 0: the seven-segment digit 4, cyan, 32 x 48", &Glyph412<4, 0>},
+      {"glyph4124-1", "resources/library/pictures/glyph4124_1.png",
+       "pack 4124, frame 1: the digit 4 in magenta", &Glyph412<4, 1>},
+      {"glyph4125-0", "resources/library/pictures/glyph4125_0.png",
+       "pack 4125, frame 0: the seven-segment digit 5, cyan, 32 x 48", &Glyph412<5, 0>},
+      {"glyph4125-1", "resources/library/pictures/glyph4125_1.png",
+       "pack 4125, frame 1: the digit 5 in magenta", &Glyph412<5, 1>},
+      {"glyph4126-0", "resources/library/pictures/glyph4126_0.png",
+       "pack 4126, frame 0: the seven-segment digit 6, cyan, 32 x 48", &Glyph412<6, 0>},
+      {"glyph4126-1", "resources/library/pictures/glyph4126_1.png",
+       "pack 4126, frame 1: the digit 6 in magenta", &Glyph412<6, 1>},
+      {"glyph4127-0", "resources/library/pictures/glyph4127_0.png",
+       "pack 4127, frame 0: the seven-segment digit 7, cyan, 32 x 48", &Glyph412<7, 0>},
+      {"glyph4127-1", "resources/library/pictures/glyph4127_1.png",
+       "pack 4127, frame 1: the digit 7 in magenta", &Glyph412<7, 1>},
+      {"glyph4128-0", "resources/library/pictures/glyph4128_0.png",
+       "pack 4128, frame 0: the seven-segment digit 8, cyan, 32 x 48", &Glyph412<8, 0>},
+      {"glyph4128-1", "resources/library/pictures/glyph4128_1.png",
+       "pack 4128, frame 1: the digit 8 in magenta", &Glyph412<8, 1>},
+      {"glyph4129-0", "resources/library/pictures/glyph4129_0.png",
+       "pack 4129, frame 0: the seven-segment digit 9, cyan, 32 x 48", &Glyph412<9, 0>},
+      {"glyph4129-1", "resources/library/pictures/glyph4129_1.png",
+       "pack 4129, frame 1: the digit 9 in magenta", &Glyph412<9, 1>},
       {"shape2022", "resources/library/pictures/shape2022.png",
        "picture 2022, \"Particle shape 1\": a soft white dot (alpha (1 - r^2)^2), 64 x 64",
        &ParticleShape1},
@@ -76,6 +113,21 @@ std::span<const Command> Commands() {
       {"shape2027", "resources/library/pictures/shape2027.png",
        "picture 2027, \"Rain dreop\": a falling drop, round below, pointed above, 32 x 64",
        &RainDrop},
+      {"glyphs40", "resources/library/pictures/glyphs40.png",
+       "picture 40: the matrix code's glyph strip, white with 34 glyphs in alpha (digits, "
+       "mirrored letters, invented marks, 6 x 8 cells softened), glyph g centred in the g-th of "
+       "34 bands, 32 x 1024",
+       &Glyphs40},
+      {"glass58", "resources/library/pictures/glass58.png",
+       "picture 58: the glass ball's highlight overlay, a soft white spot upper left inside the "
+       "lens (edge at 0.496 of the side), 512 x 512",
+       &GlassHighlight58},
+      {"glass59", "resources/library/pictures/glass59.png",
+       "picture 59: the glass ball's rim overlay, darkening towards the lens edge, 512 x 512",
+       &GlassRim59},
+      {"band184", "resources/library/pictures/band184.png",
+       "picture 184: the band under the glass ball, a soft elliptical shadow, 256 x 128",
+       &Band184},
   };
   return kCommands;
 }

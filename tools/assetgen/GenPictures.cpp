@@ -105,4 +105,39 @@ QImage Ray4111() {
   return image;
 }
 
+QImage Glyph412Frame(int digit, int frame) {
+  constexpr int kW = 32, kH = 48;
+  // Segments a (top), b (top right), c (bottom right), d (bottom), e (bottom left), f (top
+  // left), g (middle), as bits 0..6, per digit 0..9.
+  static const int kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+  const int on = kSegments[std::clamp(digit, 0, 9)];
+  // Segment rectangles: left, top, right, bottom (pixels).
+  struct Box {
+    double l, t, r, b;
+  };
+  const Box boxes[7] = {{8, 3, 24, 7},   {24, 6, 28, 23},  {24, 25, 28, 42}, {8, 41, 24, 45},
+                        {4, 25, 8, 42},  {4, 6, 8, 23},    {8, 22, 24, 26}};
+  // Two tints, one per frame: cyan, then magenta.
+  const int tint[2][3] = {{80, 220, 255}, {255, 110, 200}};
+  const int* c = tint[frame & 1];
+  QImage image(kW, kH, QImage::Format_ARGB32);
+  for (int y = 0; y < kH; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < kW; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      double cover = 0.0;
+      for (int s = 0; s < 7; ++s) {
+        if ((on & (1 << s)) == 0) continue;
+        const Box& k = boxes[s];
+        // Distance outside the box, a one-pixel soft edge.
+        const double dx = std::max({k.l - px, 0.0, px - k.r});
+        const double dy = std::max({k.t - py, 0.0, py - k.b});
+        cover = std::max(cover, std::clamp(1.0 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0));
+      }
+      row[x] = qRgba(c[0], c[1], c[2], Alpha(cover));
+    }
+  }
+  return image;
+}
+
 }  // namespace assetgen

@@ -18,5 +18,12 @@ QImage Flap4103() {
 // Picture 4111: a ray, bright along its axis from the left edge, fading to its tip on the right
 // and across, 128 x 32, white on transparent.
 QImage Ray4111();
+// Frame `frame` (0 or 1) of glyph pack 4120 + digit: the seven-segment digit (drawn from
+// segments, no font), 32 x 48, cyan in frame 0 and magenta in frame 1, on transparent.
+QImage Glyph412Frame(int digit, int frame);
+template <int Digit, int Frame>
+QImage Glyph412() {
+  return Glyph412Frame(Digit, Frame);
+}
 
 }  // namespace assetgen

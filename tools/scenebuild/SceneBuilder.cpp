@@ -5,7 +5,11 @@
 
 #include "base/Guid.h"
 #include "base/VQ_Error.h"
+#include "generators/VQ_AnimatedFont.h"
+#include "generators/VQ_BrownAnimation.h"
+#include "generators/VQ_PathAnimtion.h"
 #include "generators/VQ_Plant.h"
+#include "generators/VQ_RadialRays.h"
 #include "gfx/Device.h"
 #include "host/classes/SceneClasses.h"
 #include "host/render/ZQK_RenderContext.h"
@@ -82,7 +86,7 @@ T* SingleRect(base::Vec3 c, float w, float h, const VQ_ImageFileLink& picture, i
 void AddGeneratorObjects(VQ_SlideContainer& slide) {
   // The concrete generators add their objects here as they land.
   AddFirstGenerators(slide);
-  // The third row of cells (a picture of 640 x 360 or more shows them).
+  // The third and fourth rows of cells (a picture of 640 x 480 shows them all).
   auto* plant =
       SingleRect<VQ_Plant>(GeneratorCellCentre(8), 48, 96, LibraryImageLink(4102), 0);
   plant->frequency.SetValue(20, nullptr);
@@ -95,6 +99,61 @@ void AddGeneratorObjects(VQ_SlideContainer& slide) {
                                               LibraryImageLink(4103), 1);
   flap->frameClock.SetValue(100, nullptr);
   AddObject(slide, flap);
+
+  auto* rays = new VQ_RadialRays();
+  rays->centre.value = GeneratorCellCentre(10);
+  rays->keepId = true;
+  rays->rayLength.value = 50;
+  rays->rayWidth.value = 12;
+  rays->rayCount.value = 12;
+  rays->irregular.value = 1;
+  rays->seed.value = 7;
+  rays->irregularity.SetValue(40, nullptr);
+  rays->rotationClock.SetValue(10, nullptr);
+  rays->images.push_back(LibraryImageLink(4111));
+  rays->effectLink = LibraryEffectLink(VQ_TexParticleGenerator::kLibraryEffectId);
+  rays->primary.color.value = 0x0080E0FFu;  // warm yellow
+  AddObject(slide, rays);
+
+  auto* walker = new VQ_PathAnimtion();
+  const base::Vec3 c = GeneratorCellCentre(11);
+  walker->keepId = true;
+  walker->path.AddPoint(DX_SmartPnt({c.x - 60, c.y + 30, 0}), nullptr);
+  walker->path.AddPoint(DX_SmartPnt({c.x, c.y - 30, 0}), nullptr);
+  walker->path.AddPoint(DX_SmartPnt({c.x + 60, c.y + 30, 0}), nullptr);
+  walker->moveSpeed.SetValue(20, nullptr);  // 60 units a second
+  walker->pictureSize.SetValue(50, nullptr);
+  walker->orientation.value = 2;
+  walker->images.push_back(LibraryImageLink(4103));
+  walker->resourceImages = 1;
+  AddObject(slide, walker);
+
+  auto* drift = new VQ_BrownAnimation();
+  const base::Vec3 d = GeneratorCellCentre(12);
+  drift->keepId = true;
+  drift->region.SetFromSize(kGeneratorCellWidth - 40, kGeneratorCellHeight - 40, d);
+  drift->count.value = 6;
+  drift->pictureSize.SetValue(30, nullptr);
+  drift->driftSpeed.SetValue(25, nullptr);
+  drift->images.push_back(LibraryImageLink(4103));
+  drift->resourceImages = 1;
+  AddObject(slide, drift);
+
+  auto* digits = new VQ_AnimatedFont();
+  const base::Vec3 f = GeneratorCellCentre(13);
+  digits->keepId = true;
+  digits->centre.value = f;
+  digits->text.value = u"123";
+  digits->frameClock.SetValue(100, nullptr);
+  digits->scale.SetValue(100, nullptr);
+  for (int k = 1; k <= 3; ++k) {
+    digits->glyphImages.push_back(LibraryImageLink(4120 + k));
+    digits->characterMap.emplace(static_cast<char16_t>(u'0' + k),
+                                 VQ_LinkKey{kLibraryFileName, 4120 + k});
+    digits->stored.push_back(
+        VQ_GenParticle(f.x - 56.0f + 36.0f * static_cast<float>(k - 1), f.y - 24.0f, 0.0f));
+  }
+  AddObject(slide, digits);
 }
 
 VQ_SlideContainer* AddPictureSlide(VQ_SlideShow_Light& show, const std::u16string& name,

@@ -10,6 +10,7 @@
 //                                                     the Kolvane flows, perspective, stretch
 //   scenebuild screenfx <output.zeq> <picture>        every background layer and shader effect
 //   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
+//   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 //   scenebuild lights2 <output.zeq> <picture>         the underwater light and the water ring
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes2.h"
 #include "tools/scenebuild/EffectScenes3.h"
+#include "tools/scenebuild/LightScenes.h"
 #include "tools/scenebuild/LightScenes2.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
@@ -37,6 +39,7 @@ int Usage() {
                "       scenebuild shaders3 <output.zeq> <picture>\n"
                "       scenebuild screenfx <output.zeq> <picture>\n"
                "       scenebuild generators <output.zeq> <picture>\n"
+               "       scenebuild lights1 <output.zeq> <picture>\n"
                "       scenebuild lights2 <output.zeq> <picture>\n");
   return 2;
 }
@@ -64,6 +67,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildShaders3Scene(argv[3]);
     } else if (command == "screenfx" && argc == 4) {
       bytes = scenebuild::BuildScreenfxScene(argv[3]);
+    } else if (command == "lights1" && argc == 4) {
+      bytes = scenebuild::BuildLightsScene(argv[3]);
     } else if (command == "generators" && argc == 4) {
       bytes = scenebuild::BuildGeneratorsScene(argv[3]);
     } else if (command == "lights2" && argc == 4) {

@@ -72,12 +72,15 @@ Picture Render(gfx::Device& device, const Options& options,
   scene.show->PrepareSlides();
   scene.show->Update(0.0);
   if (ZQK_RenderContext* current = CurrentRenderContextSlot()) current->SetWorldZoom(1.0f, 0.0f, 0.0f);
-  for (double t = kStep; t <= options.time + 1e-9; t += kStep)
-    scene.show->Update(t);
-  device.BeginScene();
-  device.Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
-  scene.show->Render(false);
-  device.EndScene();
+  double t = 0.0;
+  for (double step = kStep; step <= options.time + 1e-9; step += kStep) scene.show->Update(t = step);
+  for (int frame = 1; frame <= options.frames || frame == 1; ++frame) {
+    if (frame > 1) scene.show->Update(t += kStep);
+    device.BeginScene();
+    device.Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
+    scene.show->Render(false);
+    device.EndScene();
+  }
   return ReadBackBuffer(device);
 }
 

@@ -24,6 +24,9 @@ struct Options {
   uint32_t height = 600;
   double time = 0.0;        // scene time in seconds
   int picturePosition = 2;  // 0 stretch, 1 fit inside, 2 fill, 3 plain
+  // Frames drawn, the first at `time` and each further one a step later; the last is read
+  // back (layers that step once per drawn frame need several).
+  int frames = 1;
 };
 
 struct Picture {
