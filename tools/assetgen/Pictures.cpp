@@ -212,9 +212,9 @@ QImage Sphere() {
     const double l[3] = {-0.48, -0.48, 0.73};  // towards the light, about unit length
     const double diffuse = std::max(0.0, u * l[0] + v * l[1] + z * l[2]);
     const double hz = l[2] + 1.0, hn = std::sqrt(l[0] * l[0] + l[1] * l[1] + hz * hz);
-    const double spec = Pow2k(std::max(0.0, (u * l[0] + v * l[1] + z * hz) / hn), 5);
+    const double highlight = Pow2k(std::max(0.0, (u * l[0] + v * l[1] + z * hz) / hn), 5);
     const double shade = 0.25 + 0.75 * diffuse;
-    return Argb(std::min(255.0, 190 * shade + 255 * spec), std::min(255.0, 210 * shade + 255 * spec),
+    return Argb(std::min(255.0, 190 * shade + 255 * highlight), std::min(255.0, 210 * shade + 255 * highlight),
                 std::min(255.0, 255 * shade + 255 * spec), a);
   });
 }
