@@ -215,7 +215,7 @@ QImage Sphere() {
     const double highlight = Pow2k(std::max(0.0, (u * l[0] + v * l[1] + z * hz) / hn), 5);
     const double shade = 0.25 + 0.75 * diffuse;
     return Argb(std::min(255.0, 190 * shade + 255 * highlight), std::min(255.0, 210 * shade + 255 * highlight),
-                std::min(255.0, 255 * shade + 255 * spec), a);
+                std::min(255.0, 255 * shade + 255 * highlight), a);
   });
 }
 
