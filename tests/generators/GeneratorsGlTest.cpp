@@ -37,15 +37,8 @@ class GeneratorsGl : public test::GlTest {
     dir_ = std::filesystem::temp_directory_path() /
            ("glimvane_generators_gl_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
-    test::Image checker;
-    checker.width = kW;
-    checker.height = kH;
-    checker.rgba.resize(kW * kH * 4);
-    for (uint32_t y = 0; y < kH; ++y)
-      for (uint32_t x = 0; x < kW; ++x)
-        checker.Set(x, y, ((x / 8 + y / 8) % 2) != 0 ? test::Rgba{200, 200, 200, 255}
-                                                     : test::Rgba{40, 60, 90, 255});
-    ASSERT_TRUE(test::WritePng((dir_ / "checker.png").string(), checker));
+    ASSERT_TRUE(test::WritePng((dir_ / "checker.png").string(),
+                               test::Checker(kW, kH, 8, test::Rgba{200, 200, 200, 255}, test::Rgba{40, 60, 90, 255})));
     test::Image white;
     white.width = white.height = 4;
     white.rgba.assign(4 * 4 * 4, 255);

@@ -34,6 +34,17 @@ bool Near(const Rgba& a, const Rgba& b, int t) {
   return d(a.r, b.r) <= t && d(a.g, b.g) <= t && d(a.b, b.b) <= t && d(a.a, b.a) <= t;
 }
 
+Image Checker(uint32_t width, uint32_t height, uint32_t cell, Rgba odd, Rgba even) {
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.rgba.resize(size_t{width} * height * 4);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x)
+      image.Set(x, y, ((x / cell + y / cell) % 2) != 0 ? odd : even);
+  return image;
+}
+
 bool WritePng(const std::string& path, const Image& image) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);

@@ -25,6 +25,10 @@ struct Image {
 
 std::string ToString(const Rgba& c);
 
+// A width x height checkerboard of `cell`-pixel squares: `odd` where (x / cell + y / cell) is
+// odd, `even` elsewhere.
+Image Checker(uint32_t width, uint32_t height, uint32_t cell, Rgba odd, Rgba even);
+
 bool WritePng(const std::string& path, const Image& image);
 std::optional<Image> ReadPng(const std::string& path);
 
