@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "particles/tree/TreeClasses.h"
 #include "scene/registry/Registries.h"
 
 void RegisterParticleClasses() {
@@ -10,6 +11,7 @@ void RegisterParticleClasses() {
   std::call_once(once, [] {
     RegisterSceneClasses();
     // Scene-object registry: the particle systems of system/.
-    // Particle-tree registry: the nodes and geometries of tree/.
+    // Particle-tree registry: the nodes and geometries of tree/; the roots as scene objects.
+    RegisterTreeClasses();
   });
 }
