@@ -1,8 +1,8 @@
 #include "tests/particle_effects/LineFixture.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "gfx/Device.h"
 #include "scene/resources/ResourceDevice.h"
 
 namespace line_test {
@@ -13,14 +13,6 @@ void UseLineLook(ZQK_ParticleAppearance& look, unsigned opacityPercent) {
   data.links.assign(1, VQ_ImageFileLink(2022, kLibraryFileName));
   look.textureLink.Assign(data);
   look.colors.opacity.SetValue(opacityPercent);
-}
-
-void UseHeadLook(ZQK_ParticleAppearance& look) {
-  look.effectLink = VQ_HLSLEffectFile(kParticleEffectId, kLibraryFileName);
-  VQ_NamedFileLinkData data;
-  data.links.assign(1, VQ_ImageFileLink(2022, kLibraryFileName));
-  look.textureLink.Assign(data);
-  look.size.Assign(8);
 }
 
 std::vector<DX_V::PCT> LayerQuads(ZQK_ParticleSystemMech& mech, int layer) {
@@ -53,40 +45,15 @@ float MaxX(const std::vector<DX_V::PCT>& v) {
 }
 
 void LineTest::SetUp() {
+  NullSystemTest::SetUp();
   RegisterParticleEffectClasses();
-  base::SRand(1);
   gfx::PresentParams params;
   params.backBufferWidth = 200;
   params.backBufferHeight = 100;
   gfx::NullOptions options;
-  options.trace = Tracing();
+  options.trace = false;
   device_ = gfx::Device::CreateNull(params, options);
   SetResourceDevice(device_.get());
-  CurrentDocResManagerSlot() = &manager_;
-  context_.sceneWidth = 200;
-  context_.sceneHeight = 100;
-  CurrentRenderContextSlot() = &context_;
-  SetOffscreenSizeHint({200, 100, 1});
-}
-
-void LineTest::TearDown() {
-  mech_.reset();
-  light_.reset();
-  CurrentRenderContextSlot() = nullptr;
-  CurrentDocResManagerSlot() = nullptr;
-  SetResourceDevice(nullptr);
-  SetOffscreenSizeHint({});
-}
-
-ZQK_ParticleSystemMech& LineTest::Run(ZQK_ParticleSystemCtrl* line) {
-  mech_.reset(new ZQK_ParticleSystemMech(line));
-  return *mech_;
-}
-
-CountingLight& LineTest::Light() {
-  light_ = std::make_unique<CountingLight>();
-  light_->OnResetDevice();
-  return *light_;
 }
 
 }  // namespace line_test

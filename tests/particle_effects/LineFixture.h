@@ -1,24 +1,14 @@
-// Test support for the ribbon lines: the recording device with our library, a timeline whose
+// Test support for the ribbon lines (on the framework's null-device fixture): a timeline whose
 // value, state, progress and cycle a test sets, straight paths, the lines' look (our line
 // effect and a strip picture of the library), and reading the quads a layer holds.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <memory>
 #include <vector>
 
-#include "base/Random.h"
-#include "host/render/ZQK_RenderContext.h"
 #include "particle_effects/ParticleEffectClasses.h"
 #include "particle_effects/lines/LineStrip.h"
-#include "particles/system/ZQK_ParticleSystemCtrl.h"
 #include "scene/paths/SplinePath.h"
-#include "scene/registry/StartupObjects.h"
-#include "scene/resources/VQ_DocResManager.h"
-#include "screenfx/OffscreenSizeHint.h"
-#include "screenfx/VQ_2D_Light.h"
+#include "tests/particles/NullSystemFixture.h"
 
 namespace line_test {
 
@@ -53,22 +43,8 @@ inline void StraightPath(SplinePath& path, base::Vec3 from, base::Vec3 to) {
   path.AddPoint(DX_SmartPnt(to), nullptr);
 }
 
-// A light that counts its light-map switches.
-class CountingLight : public VQ_2D_Light {
- public:
-  void SwitchLightMap(int& remaining, bool replace) override {
-    ++switches;
-    replaces += replace ? 1 : 0;
-    --remaining;
-  }
-  int switches = 0;
-  int replaces = 0;
-};
-
 // The line look: our line effect and the library's soft dot as the strip picture (64 x 64).
 void UseLineLook(ZQK_ParticleAppearance& look, unsigned opacityPercent = 0);
-// The system look: our particle effect and the soft dot.
-void UseHeadLook(ZQK_ParticleAppearance& look);
 
 // The first n quads of a layer (4 vertices each).
 std::vector<DX_V::PCT> LayerQuads(ZQK_ParticleSystemMech& mech, int layer);
@@ -78,20 +54,13 @@ bool AllFinite(const std::vector<DX_V::PCT>& v);
 float MinX(const std::vector<DX_V::PCT>& v);
 float MaxX(const std::vector<DX_V::PCT>& v);
 
-class LineTest : public ::testing::Test {
+using particle_test::CountingLight;
+
+// The shared null-device fixture, with a device that records no calls (so that allocation
+// counts see only the lines).
+class LineTest : public particle_test::NullSystemTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
-  virtual bool Tracing() const { return false; }
-  // The render object around `line` (it attaches and resets it).
-  ZQK_ParticleSystemMech& Run(ZQK_ParticleSystemCtrl* line);
-  CountingLight& Light();
-
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  ZQK_RenderContext context_;
-  std::unique_ptr<ZQK_ParticleSystemMech> mech_;
-  std::unique_ptr<CountingLight> light_;
 };
 
 }  // namespace line_test

@@ -22,7 +22,7 @@ class PathLineTest : public LineTest {
     auto* line = new Line();
     StraightPath(line->path, {0, 0, 0}, {length, 0, 0});
     UseLineLook(line->lineAppearance);
-    UseHeadLook(line->appearance);
+    OurLook(line->appearance);
     line->width.width.SetValue(10);
     line->headSide.value = 3.0f;
     line->headForward.value = -4.0f;
