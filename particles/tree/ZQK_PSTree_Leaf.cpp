@@ -215,11 +215,14 @@ void ZQK_PSTree_Leaf::DrawLayer(const ZQK_QuadMesh* layer, gfx::Effect* effect,
 
 void ZQK_PSTree_Leaf::Render(ZQK_PtclSys_Mesh& mesh, int& next, VQ_Effect effect,
                              VQ_2D_Light* target, int* lightMapCounter) {
-  if (effect && DrawsToLightMap() == 1 && target != nullptr && lightMapCounter != nullptr)
-    target->SwitchLightMap(*lightMapCounter, true);
+  const bool switches =
+      effect && DrawsToLightMap() == 1 && target != nullptr && lightMapCounter != nullptr;
+  if (switches) target->SwitchLightMap(*lightMapCounter, true);
   const ZQK_QuadMesh* layer = mesh.Layer(next);
   next += 1;
   DrawLayer(layer, effect.Get(), target, BlendTechnique());
+  // The replacing switch belongs to this leaf: the tree's later leaves blend as usual.
+  if (switches) target->drawFlags &= ~1;
   effect.Reset();
 }
 

@@ -7,6 +7,7 @@
 #include "tools/assetgen/LightPictures.h"
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
+#include "tools/assetgen/TreePictures.h"
 
 namespace assetgen {
 
@@ -38,6 +39,16 @@ std::span<const Command> Commands() {
        "pack 4012, frame 2: long rays on the diagonals", &Star4012<2>},
       {"star4012-3", "resources/library/pictures/star4012_3.png",
        "pack 4012, frame 3: on the way back to frame 0", &Star4012<3>},
+      {"balloon-body", "resources/scenes/pictures/balloon_body.png",
+       "tree scene: the party balloon's body, a white ellipse shaded to its lower right with a "
+       "knot below, 64 x 80",
+       &BalloonBody},
+      {"balloon-light", "resources/scenes/pictures/balloon_light.png",
+       "tree scene: the balloon's highlight, a soft white spot at its upper left, 64 x 80",
+       &BalloonHighlight},
+      {"balloon-shade", "resources/scenes/pictures/balloon_shade.png",
+       "tree scene: the balloon's shade, a warm rim light along its lower right edge, 64 x 80",
+       &BalloonShade},
       {"gen-dot", "resources/scenes/pictures/gen_dot.png",
        "generators scene: a soft white dot, 32 x 32", &GeneratorDot},
       {"gen-star", "resources/scenes/pictures/gen_star.png",
