@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "particle_effects/ZQK_FieldPtclSys.h"
+#include "particle_effects/ZQK_ParticlePath.h"
+#include "particle_effects/ZQK_ParticleTrace.h"
 #include "particles/ParticleClasses.h"
 #include "scene/registry/IOF_Readers.h"
 #include "scene/registry/Registries.h"
@@ -14,5 +16,7 @@ void RegisterParticleEffectClasses() {
     RegisterParticleClasses();
     // Scene-object registry: the ribbon lines of lines/ and the systems beside them.
     RegisterClass<ZQK_FieldPtclSys>(SceneObjectRegistry(), ZQK_FieldPtclSys::kClassName);
+    RegisterClass<ZQK_ParticlePath>(SceneObjectRegistry(), ZQK_ParticlePath::kClassName);
+    RegisterClass<ZQK_ParticleTrace>(SceneObjectRegistry(), ZQK_ParticleTrace::kClassName);
   });
 }
