@@ -6,6 +6,7 @@
 #include "particle_effects/ZQK_FieldPtclSys.h"
 #include "particle_effects/ZQK_ParticlePath.h"
 #include "particle_effects/ZQK_ParticleTrace.h"
+#include "particle_effects/lines/PathLines.h"
 #include "particles/ParticleClasses.h"
 #include "scene/registry/IOF_Readers.h"
 #include "scene/registry/Registries.h"
@@ -18,5 +19,7 @@ void RegisterParticleEffectClasses() {
     RegisterClass<ZQK_FieldPtclSys>(SceneObjectRegistry(), ZQK_FieldPtclSys::kClassName);
     RegisterClass<ZQK_ParticlePath>(SceneObjectRegistry(), ZQK_ParticlePath::kClassName);
     RegisterClass<ZQK_ParticleTrace>(SceneObjectRegistry(), ZQK_ParticleTrace::kClassName);
+    RegisterClass<ZQK_GrovingLine>(SceneObjectRegistry(), ZQK_GrovingLine::kName);
+    RegisterClass<ZQK_SlidingLine>(SceneObjectRegistry(), ZQK_SlidingLine::kName);
   });
 }
