@@ -3,12 +3,23 @@
 
 #include <mutex>
 
+#include "particle_effects/ZQK_FieldPtclSys.h"
+#include "particle_effects/lines/PathLines.h"
+#include "particle_effects/lines/ZQK_ShootingLine.h"
+#include "particle_effects/lines/ZQK_WavingLine.h"
 #include "particles/ParticleClasses.h"
+#include "scene/registry/IOF_Readers.h"
+#include "scene/registry/Registries.h"
 
 void RegisterParticleEffectClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterParticleClasses();
     // Scene-object registry: the ribbon lines of lines/ and the systems beside them.
+    RegisterClass<ZQK_FieldPtclSys>(SceneObjectRegistry(), ZQK_FieldPtclSys::kClassName);
+    RegisterClass<ZQK_GrovingLine>(SceneObjectRegistry(), ZQK_GrovingLine::kName);
+    RegisterClass<ZQK_SlidingLine>(SceneObjectRegistry(), ZQK_SlidingLine::kName);
+    RegisterClass<ZQK_ShootingLine>(SceneObjectRegistry(), ZQK_ShootingLine::kName);
+    RegisterClass<ZQK_WavingLine>(SceneObjectRegistry(), ZQK_WavingLine::kName);
   });
 }
