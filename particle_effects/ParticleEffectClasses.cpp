@@ -9,6 +9,8 @@
 #include "particle_effects/ZQK_ParticlePath.h"
 #include "particle_effects/ZQK_ParticleTrace.h"
 #include "particle_effects/lines/PathLines.h"
+#include "particle_effects/lines/ZQK_ShootingLine.h"
+#include "particle_effects/lines/ZQK_WavingLine.h"
 #include "particles/ParticleClasses.h"
 #include "scene/registry/IOF_Readers.h"
 #include "scene/registry/Registries.h"
@@ -25,5 +27,7 @@ void RegisterParticleEffectClasses() {
     RegisterClass<ZQK_Firefly>(SceneObjectRegistry(), ZQK_Firefly::kClassName);
     RegisterClass<ZQK_GrovingLine>(SceneObjectRegistry(), ZQK_GrovingLine::kName);
     RegisterClass<ZQK_SlidingLine>(SceneObjectRegistry(), ZQK_SlidingLine::kName);
+    RegisterClass<ZQK_ShootingLine>(SceneObjectRegistry(), ZQK_ShootingLine::kName);
+    RegisterClass<ZQK_WavingLine>(SceneObjectRegistry(), ZQK_WavingLine::kName);
   });
 }
