@@ -5,10 +5,13 @@
 #include <mutex>
 
 #include "scene/registry/Registries.h"
+#include "sprites/fx/VQ_DischargeFXConstructor.h"
 
 void RegisterSpritesClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterSceneClasses();
+    auto& registry = SceneObjectRegistry();
+    RegisterClass<VQ_DischargeFXConstructor>(registry, u"VQ_DischargeFXConstructor");
   });
 }
