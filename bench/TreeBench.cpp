@@ -2,10 +2,11 @@
 // frame (the root's update with every leaf's quads) for a point emitter feeding a point-geometry
 // leaf at 10,000 live particles, oscillations off (goal <= 50 ns) and in noise mode (compare),
 // with the heap allocations per steady frame as a counter (goal 0); and the engine's CPU time
-// for one frame of the tree scene (update and render).
+// for one frame of the tree scene (update and render, the update alone as a counter).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -135,12 +136,18 @@ void TreeSceneFrame(benchmark::State& state) {
   show->PrepareSlides();
   double t = 0;
   for (int i = 0; i < 180; ++i) show->Update(static_cast<float>(t += 1.0 / 60.0));
+  double updating = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     show->Update(static_cast<float>(t += 1.0 / 60.0));
+    updating += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     device->BeginScene();
     show->Render(false);
     device->EndScene();
   }
+  // The update alone (the trees' steps and quads); the rest of a frame is mostly the recording
+  // device filling its render targets pixel by pixel for the glow and light-map passes.
+  state.counters["update_us"] = 1e6 * updating / static_cast<double>(state.iterations());
   show.reset();
   manager.reset();
   CurrentDocResManagerSlot() = nullptr;

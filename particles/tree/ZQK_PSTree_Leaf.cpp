@@ -68,6 +68,10 @@ void DrawFixedFunction(const ZQK_QuadMesh& layer, gfx::Texture* frame, bool addi
   device->SetRenderState(RenderState::DestBlend,
                          U(additive ? gfx::Blend::One : gfx::Blend::InvSrcAlpha));
   layer.mesh.DrawQuads(*device, 0, layer.quadCount);
+  // Back to the stage and blend states the slide's other draws expect.
+  device->SetTextureStageState(0, TextureStageState::ColorArg2, gfx::kTaCurrent);
+  device->SetTextureStageState(0, TextureStageState::AlphaOp, U(gfx::TextureOp::SelectArg1));
+  device->SetTextureStageState(0, TextureStageState::AlphaArg2, gfx::kTaCurrent);
   device->SetRenderState(RenderState::DestBlend, U(gfx::Blend::InvSrcAlpha));
 }
 

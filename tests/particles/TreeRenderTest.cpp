@@ -6,30 +6,23 @@
 
 #include <memory>
 
-#include "base/Random.h"
-#include "host/render/ZQK_RenderContext.h"
 #include "particles/ParticleClasses.h"
 #include "particles/tree/ZQK_PSGeometry_Emitter.h"
 #include "particles/tree/ZQK_PSTree_Leaf.h"
 #include "particles/tree/ZQK_PSTree_Root.h"
 #include "particles/tree/ZQK_PtclSys_Mesh.h"
-#include "scene/registry/StartupObjects.h"
-#include "scene/resources/VQ_DocResManager.h"
-#include "screenfx/OffscreenSizeHint.h"
-#include "screenfx/VQ_2D_Light.h"
 #include "tests/particles/AllocationCounter.h"
+#include "tests/particles/NullSystemFixture.h"
 
 namespace {
 
-// A light that counts its light-map switches (and takes their replace bit as the light does).
-class CountingLight : public VQ_2D_Light {
+// The shared light that counts its switches, taking their replace bit as the light does.
+class ReplacingLight : public particle_test::CountingLight {
  public:
   void SwitchLightMap(int& remaining, bool replace) override {
-    ++switches;
-    --remaining;
+    CountingLight::SwitchLightMap(remaining, replace);
     drawFlags = replace ? (drawFlags | 1) : (drawFlags & ~1);
   }
-  int switches = 0;
 };
 
 template <class T>
@@ -67,34 +60,18 @@ ZQK_PSGeomEmit_Point* Emitter(unsigned count) {
   return e;
 }
 
-class TreeTest : public ::testing::Test {
+class TreeTest : public particle_test::NullSystemTest {
  protected:
   void SetUp() override {
+    NullSystemTest::SetUp();
     RegisterParticleClasses();
-    base::SRand(1);
-    gfx::PresentParams params;
-    params.backBufferWidth = 200;
-    params.backBufferHeight = 100;
-    gfx::NullOptions options;
-    options.trace = Tracing();
-    device_ = gfx::Device::CreateNull(params, options);
-    SetResourceDevice(device_.get());
-    CurrentDocResManagerSlot() = &manager_;
-    context_.sceneWidth = 200;
-    context_.sceneHeight = 100;
-    CurrentRenderContextSlot() = &context_;
-    SetOffscreenSizeHint({200, 100, 1});
-    light_.OnResetDevice();
+    screen_.OnResetDevice();
   }
   void TearDown() override {
     mesh_.reset();
     root_.reset();
-    CurrentRenderContextSlot() = nullptr;
-    CurrentDocResManagerSlot() = nullptr;
-    SetResourceDevice(nullptr);
-    SetOffscreenSizeHint({});
+    NullSystemTest::TearDown();
   }
-  virtual bool Tracing() const { return true; }
 
   // The root (kept as the scene's object) with `children`, and its render object.
   ZQK_PtclSys_Mesh& Play(std::initializer_list<ZQK_PSTree_Node*> children,
@@ -117,10 +94,7 @@ class TreeTest : public ::testing::Test {
     return n;
   }
 
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  ZQK_RenderContext context_;
-  CountingLight light_;
+  ReplacingLight screen_;
   std::unique_ptr<ZQK_PSTree_Root> root_;
   std::unique_ptr<ZQK_PtclSys_Mesh> mesh_;
 };
@@ -132,7 +106,7 @@ TEST_F(TreeTest, RootWithoutChildrenNeedsNoLayersAndDrawsNothing) {
   EXPECT_EQ(mesh.DrawsToLightMap(), 0);
   device_->GetTrace().Clear();
   int counter = 0;
-  mesh.Render(&light_, &counter);
+  mesh.Render(&screen_, &counter);
   EXPECT_EQ(Draws(), 0);
 }
 
@@ -171,8 +145,8 @@ TEST_F(TreeTest, TwoLeavesUnderOneStemFillAndDrawLayersInReverseOrder) {
   // Render takes the layers in the same order: the glowing leaf (drawn first) switches.
   EXPECT_EQ(mesh.DrawsToLightMap(), 1);
   int counter = 1;
-  mesh.Render(&light_, &counter);
-  EXPECT_EQ(light_.switches, 1);
+  mesh.Render(&screen_, &counter);
+  EXPECT_EQ(screen_.switches, 1);
   EXPECT_EQ(counter, 0);
 }
 
@@ -277,8 +251,8 @@ TEST_F(TreeTest, WithoutAnEffectLeavesDrawFixedFunctionWithoutGlowOrSwitch) {
   EXPECT_EQ(mesh.DrawsToLightMap(), 0);
   device_->GetTrace().Clear();
   int counter = 0;
-  mesh.Render(&light_, &counter);
-  EXPECT_EQ(light_.switches, 0);
+  mesh.Render(&screen_, &counter);
+  EXPECT_EQ(screen_.switches, 0);
   EXPECT_EQ(device_->GetTrace().Find("DrawIndexedPrimitive").size(), 1u);
   EXPECT_EQ(device_->GetTrace().Find("SetRenderState(DestBlend, 2)").size(), 1u);  // added
 }
@@ -296,14 +270,29 @@ TEST_F(TreeTest, LeafWithoutPicturesDrawsNoQuadsButStillSwitches) {
   EXPECT_EQ(mesh.Layer(0)->quadCount, 1);
   EXPECT_EQ(mesh.DrawsToLightMap(), 1);  // the balloon never switches, so it does not count
   int counter = 1;
-  mesh.Render(&light_, &counter);
-  EXPECT_EQ(light_.switches, 1);
+  mesh.Render(&screen_, &counter);
+  EXPECT_EQ(screen_.switches, 1);
   EXPECT_EQ(counter, 0);
 }
 
+// On a device that records nothing (a recording device allocates for every call).
 class TreeSteadyTest : public TreeTest {
  protected:
-  bool Tracing() const override { return false; }
+  void SetUp() override {
+    TreeTest::SetUp();
+    gfx::PresentParams params;
+    params.backBufferWidth = 200;
+    params.backBufferHeight = 100;
+    gfx::NullOptions options;
+    options.trace = false;
+    quiet_ = gfx::Device::CreateNull(params, options);
+    SetResourceDevice(quiet_.get());
+  }
+  void TearDown() override {
+    TreeTest::TearDown();
+    quiet_.reset();
+  }
+  std::unique_ptr<gfx::Device> quiet_;
 };
 
 TEST_F(TreeSteadyTest, SteadyFramesAllocateNothing) {
@@ -332,7 +321,7 @@ TEST_F(TreeTest, LeavesDrawnAfterAGlowScreenLeafBlendAsUsual) {
   mesh.Update(0.1);
   int counter = mesh.DrawsToLightMap();
   ASSERT_EQ(counter, 1);
-  mesh.Render(&light_, &counter);
-  EXPECT_EQ(light_.switches, 1);
-  EXPECT_EQ(light_.drawFlags & 1, 0);
+  mesh.Render(&screen_, &counter);
+  EXPECT_EQ(screen_.switches, 1);
+  EXPECT_EQ(screen_.drawFlags & 1, 0);
 }
