@@ -5,7 +5,9 @@
 
 #include "particle_effects/FountainEffects.h"
 #include "particle_effects/SprayEffects.h"
+#include "particle_effects/ZQK_FieldPtclSys.h"
 #include "particles/ParticleClasses.h"
+#include "scene/registry/IOF_Readers.h"
 #include "scene/registry/Registries.h"
 
 void RegisterParticleEffectClasses() {
@@ -13,6 +15,7 @@ void RegisterParticleEffectClasses() {
   std::call_once(once, [] {
     RegisterParticleClasses();
     // Scene-object registry: the ribbon lines of lines/ and the systems beside them.
+    RegisterClass<ZQK_FieldPtclSys>(SceneObjectRegistry(), ZQK_FieldPtclSys::kClassName);
     auto& objects = SceneObjectRegistry();
     RegisterClass<ZQK_BurstPtclSys>(objects, ZQK_BurstPtclSys::kName);
     RegisterClass<ZQK_FontainPtclSys>(objects, ZQK_FontainPtclSys::kName);

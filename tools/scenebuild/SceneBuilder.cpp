@@ -29,14 +29,26 @@ namespace scenebuild {
 namespace {
 
 // The picture's bytes as an item of the current manager, named after the file: the scene
-// embeds them, and the link does not depend on where the builder found the file.
+// embeds them, and the link does not depend on where the builder found the file. The same
+// bytes also go in as the link's one frame record, for readers that take frames (particle
+// appearances): the manager saves whichever of the two its readers used when the show was
+// prepared, so a slide's picture is written as before.
 VQ_ImageFileLink EmbedPicture(const std::filesystem::path& picture) {
   VQ_ByteBuffer bytes;
   if (!bytes.ReadFile(picture))
     throw VQ_Error(u"Cannot read the picture", "cannot read " + picture.string());
   VQ_ResourceItem item(picture.filename().u16string());
   item.SetBytes(bytes.Data(), static_cast<size_t>(bytes.Count()));
-  return CurrentDocResManagerSlot()->MakeImageLink(item);
+  VQ_DocResManager* manager = CurrentDocResManagerSlot();
+  const VQ_ImageFileLink link = manager->MakeImageLink(item);
+  std::vector<VQ_FrameRecord>& records = manager->frameRecords[link.value];
+  if (records.empty()) {
+    VQ_FrameRecord record;
+    record.bytes = std::move(bytes);
+    record.name = item.Name();
+    records.push_back(std::move(record));
+  }
+  return link;
 }
 
 }  // namespace
