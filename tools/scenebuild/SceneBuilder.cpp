@@ -10,6 +10,8 @@
 #include "generators/VQ_PathAnimtion.h"
 #include "generators/VQ_Plant.h"
 #include "generators/VQ_RadialRays.h"
+#include "generators/single/ZQK_ParticlePathCtrl.h"
+#include "generators/single/ZQK_SingleParticle.h"
 #include "gfx/Device.h"
 #include "host/classes/SceneClasses.h"
 #include "host/render/ZQK_RenderContext.h"
@@ -24,6 +26,7 @@
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/VQ_2D_Light.h"
 #include "tools/scenebuild/FirstGenerators.h"
+#include "tools/scenebuild/ParticleScenes.h"
 
 namespace scenebuild {
 namespace {
@@ -166,6 +169,28 @@ void AddGeneratorObjects(VQ_SlideContainer& slide) {
         VQ_GenParticle(f.x - 56.0f + 36.0f * static_cast<float>(k - 1), f.y - 24.0f, 0.0f));
   }
   AddObject(slide, digits);
+
+  // The single-particle objects: a leaf turning slowly about its centre, and a leaf
+  // running to and fro along a curve, mirrored while it runs left (particle looks take single
+  // pictures, not picture packs).
+  auto* turning = new ZQK_StaticObject();
+  turning->keepId = true;
+  turning->quad.SetFromSize(48, 96, GeneratorCellCentre(14));
+  turning->spin.SetValue(50, nullptr);  // 20 degrees a second
+  UseOurParticleLook(turning->appearance, LibraryImageLink(4102));
+  AddObject(slide, turning);
+
+  auto* runner = new ZQK_SigleObjectPath();
+  const base::Vec3 r = GeneratorCellCentre(15);
+  runner->keepId = true;
+  runner->path.AddPoint(DX_SmartPnt({r.x - 60, r.y + 20, 0}), nullptr);
+  runner->path.AddPoint(DX_SmartPnt({r.x, r.y - 30, 0}), nullptr);
+  runner->path.AddPoint(DX_SmartPnt({r.x + 60, r.y + 20, 0}), nullptr);
+  runner->stepSpeed.SetValue(20, nullptr);  // 2 units a frame
+  runner->orientation.value = ZQK_SigleObjectPath::kMirrorLeft;
+  UseOurParticleLook(runner->appearance, LibraryImageLink(4102));
+  runner->appearance.size.Assign(50);
+  AddObject(slide, runner);
 }
 
 VQ_SlideContainer* AddPictureSlide(VQ_SlideShow_Light& show, const std::u16string& name,
