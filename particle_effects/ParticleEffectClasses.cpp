@@ -6,6 +6,7 @@
 #include "particle_effects/FountainEffects.h"
 #include "particle_effects/SprayEffects.h"
 #include "particle_effects/ZQK_FieldPtclSys.h"
+#include "particle_effects/lines/PathLines.h"
 #include "particles/ParticleClasses.h"
 #include "scene/registry/IOF_Readers.h"
 #include "scene/registry/Registries.h"
@@ -30,5 +31,7 @@ void RegisterParticleEffectClasses() {
     RegisterClass<VQ_BokehLights>(objects, VQ_BokehLights::kName);
     RegisterClass<VQ_PtclSmoke3>(objects, VQ_PtclSmoke3::kName);
     RegisterClass<VQ_Shimmer>(objects, VQ_Shimmer::kName);
+    RegisterClass<ZQK_GrovingLine>(SceneObjectRegistry(), ZQK_GrovingLine::kName);
+    RegisterClass<ZQK_SlidingLine>(SceneObjectRegistry(), ZQK_SlidingLine::kName);
   });
 }
