@@ -2,7 +2,6 @@
 #include "particle_effects/ZQK_BurstPtclSys.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "base/Random.h"
@@ -35,31 +34,6 @@ void WritePosition(VQ_Archive& ar, const base::Vec3& v) {
 
 }  // namespace
 
-namespace particle_effects {
-
-float TimelineValue(const ZQK_RenderObjData& object) {
-  const ZQK_Timing* timeline = object.timing.Current();
-  return timeline != nullptr ? timeline->GetValue() : 1.0f;
-}
-
-int TimelineState(const ZQK_RenderObjData& object) {
-  const ZQK_Timing* timeline = object.timing.Current();
-  return timeline != nullptr ? timeline->GetState() : ZQK_Timing::kOn;
-}
-
-int BurstBirths(const ZQK_RenderObjData& object, unsigned int count, int64_t& emitted,
-                ZQK_ParticlePool& pool) {
-  if (TimelineState(object) == ZQK_Timing::kOff) emitted = 0;
-  const float n = TimelineValue(object) * static_cast<float>(count) - static_cast<float>(emitted);
-  if (!(n >= 1.0f)) return 0;
-  // n is at most a count of 2^32: whole in 64 bits, then held to the pool's room, so a burst of
-  // four billion fires once (up to the cap) and then counts as done.
-  const auto whole = static_cast<int64_t>(n);
-  emitted += whole;
-  return pool.Clamp(static_cast<int>(std::min<int64_t>(whole, INT_MAX)));
-}
-
-}  // namespace particle_effects
 
 // ---- burst ----
 
@@ -75,10 +49,7 @@ void ZQK_BurstPtclSys::Reset() {
 }
 
 void ZQK_BurstPtclSys::AttachMech(ZQK_ParticleSystemMech* render) {
-  appearance.flags |= ZQK_ParticleAppearance::kWaves;
-  ZQK_ParticleSystemCtrl::AttachMech(render);
-  render->SetLayerCount(1);
-  render->SetQuadCount(0, 0);
+  particle_effects::AttachWithOneLayer(*this, render);
   if (!keepId) emitter.CenterOnScreen();
 }
 
@@ -89,11 +60,8 @@ void ZQK_BurstPtclSys::EmitParticles(float, ZQK_Newborns& born) {
 void ZQK_BurstPtclSys::EmitBatch(int n, ZQK_Newborns& born) {
   const size_t first = born.size();
   emitter.Emit(*pool, born, n);
-  const ParticleCallback<ZQK_BurstPtclSys> setup{&ZQK_BurstPtclSys::InitParticle};
-  for (size_t i = first; i < born.size(); ++i) {
-    setup.Invoke(*this, born[i]);
-    particles.push_back(born[i]);
-  }
+  particle_effects::SetUpNewborns<ZQK_BurstPtclSys>(*this, &ZQK_BurstPtclSys::InitParticle, born,
+                                                    first);
 }
 
 void ZQK_BurstPtclSys::InitParticle(ZQK_Particle& p) {

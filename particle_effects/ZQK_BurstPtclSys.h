@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "particle_effects/BurstEmission.h"
 #include "particles/system/ParticleEmitters.h"
 #include "particles/system/ZQK_ParticleSystemCtrl.h"
 #include "scene/params/GeometryParams.h"
@@ -96,14 +97,3 @@ class ZQK_FontainPtclSys : public ZQK_BurstPtclSys {
 };
 
 bool WriteFontainPtclSys(VQ_Archive& ar, ZQK_FontainPtclSys& system);
-
-namespace particle_effects {
-// The timeline's visibility and state for an object (always on without a timeline).
-float TimelineValue(const ZQK_RenderObjData& object);
-int TimelineState(const ZQK_RenderObjData& object);
-// n = value x count - emitted in single precision, truncated; when positive it is added to
-// `emitted` whole and the births returned are held to the pool's room (logged once). Off
-// zeroes `emitted`.
-int BurstBirths(const ZQK_RenderObjData& object, unsigned int count, int64_t& emitted,
-                ZQK_ParticlePool& pool);
-}  // namespace particle_effects

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "host/render/ZQK_RenderContext.h"
-#include "particle_effects/ZQK_BurstPtclSys.h"
+#include "particle_effects/BurstEmission.h"
 #include "particles/system/ParticleRoutines.h"
 #include "particles/system/RecordFields.h"
 #include "scene/params/ParamRecords.h"
@@ -21,10 +21,7 @@ void ZQK_SplashPtclSys::Reset() {
 }
 
 void ZQK_SplashPtclSys::AttachMech(ZQK_ParticleSystemMech* render) {
-  appearance.flags |= ZQK_ParticleAppearance::kWaves;
-  ZQK_ParticleSystemCtrl::AttachMech(render);
-  render->SetLayerCount(1);
-  render->SetQuadCount(0, 0);
+  particle_effects::AttachWithOneLayer(*this, render);
   if (keepId) return;
   const ZQK_RenderContext* context = CurrentRenderContextSlot();
   const float w = context != nullptr ? context->sceneWidth : 0.0f;
@@ -47,11 +44,8 @@ void ZQK_SplashPtclSys::EmitBatch(int n, ZQK_Newborns& born) {
   } else {
     area.Emit(*pool, born, n);
   }
-  const ParticleCallback<ZQK_SplashPtclSys> setup{&ZQK_SplashPtclSys::InitParticle};
-  for (size_t i = first; i < born.size(); ++i) {
-    setup.Invoke(*this, born[i]);
-    particles.push_back(born[i]);
-  }
+  particle_effects::SetUpNewborns<ZQK_SplashPtclSys>(*this, &ZQK_SplashPtclSys::InitParticle,
+                                                     born, first);
 }
 
 void ZQK_SplashPtclSys::InitParticle(ZQK_Particle& p) {
