@@ -3,10 +3,15 @@
 
 #include <mutex>
 
-#include "particle_effects/FountainEffects.h"
-#include "particle_effects/SprayEffects.h"
+#include "particle_effects/BurstClasses.h"
+#include "particle_effects/ZQK_BrownAnimation.h"
 #include "particle_effects/ZQK_FieldPtclSys.h"
+#include "particle_effects/ZQK_Firefly.h"
+#include "particle_effects/ZQK_ParticlePath.h"
+#include "particle_effects/ZQK_ParticleTrace.h"
 #include "particle_effects/lines/PathLines.h"
+#include "particle_effects/lines/ZQK_ShootingLine.h"
+#include "particle_effects/lines/ZQK_WavingLine.h"
 #include "particles/ParticleClasses.h"
 #include "scene/registry/IOF_Readers.h"
 #include "scene/registry/Registries.h"
@@ -15,23 +20,16 @@ void RegisterParticleEffectClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterParticleClasses();
+    RegisterBurstClasses();
     // Scene-object registry: the ribbon lines of lines/ and the systems beside them.
     RegisterClass<ZQK_FieldPtclSys>(SceneObjectRegistry(), ZQK_FieldPtclSys::kClassName);
-    auto& objects = SceneObjectRegistry();
-    RegisterClass<ZQK_BurstPtclSys>(objects, ZQK_BurstPtclSys::kName);
-    RegisterClass<ZQK_FontainPtclSys>(objects, ZQK_FontainPtclSys::kName);
-    RegisterClass<VQ_PtclFire>(objects, VQ_PtclFire::kName);
-    RegisterClass<VQ_PtclSmoke>(objects, VQ_PtclSmoke::kName);
-    RegisterClass<VQ_WaterJet>(objects, VQ_WaterJet::kName);
-    RegisterClass<VQ_LightBeams>(objects, VQ_LightBeams::kName);
-    RegisterClass<VQ_PtclFireStream>(objects, VQ_PtclFireStream::kName);
-    RegisterClass<ZQK_SplashPtclSys>(objects, ZQK_SplashPtclSys::kName);
-    RegisterClass<ZQK_SprayPtclSys>(objects, ZQK_SprayPtclSys::kName);
-    RegisterClass<VQ_PtclFog>(objects, VQ_PtclFog::kName);
-    RegisterClass<VQ_BokehLights>(objects, VQ_BokehLights::kName);
-    RegisterClass<VQ_PtclSmoke3>(objects, VQ_PtclSmoke3::kName);
-    RegisterClass<VQ_Shimmer>(objects, VQ_Shimmer::kName);
+    RegisterClass<ZQK_ParticlePath>(SceneObjectRegistry(), ZQK_ParticlePath::kClassName);
+    RegisterClass<ZQK_ParticleTrace>(SceneObjectRegistry(), ZQK_ParticleTrace::kClassName);
+    RegisterClass<ZQK_BrownAnimation>(SceneObjectRegistry(), ZQK_BrownAnimation::kClassName);
+    RegisterClass<ZQK_Firefly>(SceneObjectRegistry(), ZQK_Firefly::kClassName);
     RegisterClass<ZQK_GrovingLine>(SceneObjectRegistry(), ZQK_GrovingLine::kName);
     RegisterClass<ZQK_SlidingLine>(SceneObjectRegistry(), ZQK_SlidingLine::kName);
+    RegisterClass<ZQK_ShootingLine>(SceneObjectRegistry(), ZQK_ShootingLine::kName);
+    RegisterClass<ZQK_WavingLine>(SceneObjectRegistry(), ZQK_WavingLine::kName);
   });
 }
