@@ -8,14 +8,10 @@
 #include <memory>
 
 #include "base/Random.h"
-#include "gfx/Device.h"
-#include "host/render/ZQK_RenderContext.h"
 #include "particle_effects/FountainEffects.h"
 #include "particle_effects/SprayEffects.h"
 #include "particles/system/ParticleRoutines.h"
-#include "scene/registry/StartupObjects.h"
-#include "scene/resources/VQ_DocResManager.h"
-#include "screenfx/OffscreenSizeHint.h"
+#include "tests/particles/NullSystemFixture.h"
 
 namespace {
 
@@ -352,30 +348,7 @@ TEST(BurstFaults, TheCapHoldsEndlessBirthsForTenMinutes) {
 }
 
 // The attach step on the recording device, for objects placed and never placed.
-class BurstAttach : public ::testing::Test {
- protected:
-  void SetUp() override {
-    gfx::PresentParams params;
-    params.backBufferWidth = 200;
-    params.backBufferHeight = 100;
-    device_ = gfx::Device::CreateNull(params, gfx::NullOptions{});
-    SetResourceDevice(device_.get());
-    CurrentDocResManagerSlot() = &manager_;
-    context_.sceneWidth = 200;
-    context_.sceneHeight = 100;
-    CurrentRenderContextSlot() = &context_;
-    SetOffscreenSizeHint({200, 100, 1});
-  }
-  void TearDown() override {
-    CurrentRenderContextSlot() = nullptr;
-    CurrentDocResManagerSlot() = nullptr;
-    SetResourceDevice(nullptr);
-    SetOffscreenSizeHint({});
-  }
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  ZQK_RenderContext context_;
-};
+using BurstAttach = particle_test::NullSystemTest;
 
 TEST_F(BurstAttach, WavesOneLayerAndTheScreenForObjectsNeverPlaced) {
   for (bool keep : {true, false}) {
@@ -383,7 +356,7 @@ TEST_F(BurstAttach, WavesOneLayerAndTheScreenForObjectsNeverPlaced) {
     auto* burst = new ZQK_BurstPtclSys();
     burst->keepId = keep;
     burst->emitter.position.value = {1, 2, 3};
-    ZQK_ParticleSystemMech burstMech(burst);
+    ZQK_ParticleSystemMech& burstMech = Run(burst);
     EXPECT_NE(burst->appearance.flags & ZQK_ParticleAppearance::kWaves, 0);
     EXPECT_EQ(burstMech.LayerCount(), 1);
     EXPECT_EQ(burstMech.QuadCount(0), 0);
