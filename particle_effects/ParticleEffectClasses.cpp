@@ -3,12 +3,22 @@
 
 #include <mutex>
 
+#include "particle_effects/streams/VQ_RainOnGlass.h"
+#include "particle_effects/streams/VQ_RayOfLight.h"
+#include "particle_effects/streams/VQ_StreamPtclSys.h"
+#include "particle_effects/streams/ZQK_VortexPtclSys.h"
 #include "particles/ParticleClasses.h"
+#include "scene/registry/Registries.h"
 
 void RegisterParticleEffectClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterParticleClasses();
     // Scene-object registry: the ribbon lines of lines/ and the systems beside them.
+    RegisterClass<VQ_StreamPtclSys>(SceneObjectRegistry(), VQ_StreamPtclSys::kName);
+    RegisterClass<VQ_PtclSmoke2>(SceneObjectRegistry(), VQ_PtclSmoke2::kName);
+    RegisterClass<ZQK_VortexPtclSys>(SceneObjectRegistry(), ZQK_VortexPtclSys::kName);
+    RegisterClass<VQ_RayOfLight>(SceneObjectRegistry(), VQ_RayOfLight::kName);
+    RegisterClass<VQ_RainOnGlass>(SceneObjectRegistry(), VQ_RainOnGlass::kName);
   });
 }
