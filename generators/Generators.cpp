@@ -15,6 +15,8 @@
 #include "generators/VQ_Plant.h"
 #include "generators/VQ_RadialRays.h"
 #include "generators/VQ_Smoke.h"
+#include "generators/single/ZQK_ParticlePathCtrl.h"
+#include "generators/single/ZQK_SingleParticle.h"
 #include "scene/registry/Registries.h"
 
 void RegisterGeneratorsClasses() {
@@ -36,5 +38,7 @@ void RegisterGeneratorsClasses() {
     RegisterClass<VQ_PathAnimtion>(registry, u"VQ_PathAnimtion");
     RegisterClass<VQ_BrownAnimation>(registry, u"VQ_BrownAnimation");
     RegisterClass<VQ_AnimatedFont>(registry, u"VQ_AnimatedFont");
+    RegisterClass<ZQK_StaticObject>(registry, ZQK_StaticObject::kName);
+    RegisterClass<ZQK_SigleObjectPath>(registry, ZQK_SigleObjectPath::kName);
   });
 }

@@ -3,11 +3,13 @@
 
 #include <mutex>
 
+#include "particle_effects/ZQK_FieldPtclSys.h"
 #include "particle_effects/streams/VQ_RainOnGlass.h"
 #include "particle_effects/streams/VQ_RayOfLight.h"
 #include "particle_effects/streams/VQ_StreamPtclSys.h"
 #include "particle_effects/streams/ZQK_VortexPtclSys.h"
 #include "particles/ParticleClasses.h"
+#include "scene/registry/IOF_Readers.h"
 #include "scene/registry/Registries.h"
 
 void RegisterParticleEffectClasses() {
@@ -15,6 +17,7 @@ void RegisterParticleEffectClasses() {
   std::call_once(once, [] {
     RegisterParticleClasses();
     // Scene-object registry: the ribbon lines of lines/ and the systems beside them.
+    RegisterClass<ZQK_FieldPtclSys>(SceneObjectRegistry(), ZQK_FieldPtclSys::kClassName);
     RegisterClass<VQ_StreamPtclSys>(SceneObjectRegistry(), VQ_StreamPtclSys::kName);
     RegisterClass<VQ_PtclSmoke2>(SceneObjectRegistry(), VQ_PtclSmoke2::kName);
     RegisterClass<ZQK_VortexPtclSys>(SceneObjectRegistry(), ZQK_VortexPtclSys::kName);

@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+#include "particles/system/ZQK_ThroughSpaceCtrl.h"
+#include "scene/registry/IOF_Readers.h"
 #include "scene/registry/Registries.h"
 
 void RegisterParticleClasses() {
@@ -10,6 +12,7 @@ void RegisterParticleClasses() {
   std::call_once(once, [] {
     RegisterSceneClasses();
     // Scene-object registry: the particle systems of system/.
+    RegisterClass<ZQK_ThroughSpaceCtrl>(SceneObjectRegistry(), ZQK_ThroughSpaceCtrl::kClassName);
     // Particle-tree registry: the nodes and geometries of tree/.
   });
 }

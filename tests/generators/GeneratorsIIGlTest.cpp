@@ -23,9 +23,12 @@
 #include "generators/VQ_PathAnimtion.h"
 #include "generators/VQ_Plant.h"
 #include "generators/VQ_RadialRays.h"
+#include "generators/single/ZQK_ParticlePathCtrl.h"
+#include "generators/single/ZQK_SingleParticle.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "tests/support/GlTest.h"
+#include "tools/scenebuild/ParticleScenes.h"
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/zeqrender/SceneRender.h"
 
@@ -213,6 +216,40 @@ TEST_F(GeneratorsIIGl, FontGlyphsScaledAboutTheCentreChangeTint) {
   EXPECT_EQ(test::CheckGolden(first, "generators/animated_font.png", 8, 0.5), "");
   const test::Image later = Render(digits, 0.15);
   EXPECT_GT(MaxDiff(later, first, true), 40);
+}
+
+// The leaf on a still quad, then turning about its centre (the first frame of the slide turns
+// it by the clock cap, 0.2 s worth, then 90 degrees a second);
+// the leaf at a quarter of its size running along a line. Only the pictures' rectangles change.
+TEST_F(GeneratorsIIGl, SingleParticleObjectsDrawTheirQuad) {
+  const test::Image plain = Render(nullptr);
+  const auto leaf = [](unsigned spin) {
+    auto* o = new ZQK_StaticObject();
+    o->quad.SetFromSize(18, 36, {32, 24, 0});
+    o->spin.SetValue(spin, nullptr);
+    scenebuild::UseOurParticleLook(o->appearance, scenebuild::LibraryImageLink(4102));
+    return o;
+  };
+  const test::Image still = Render([&] { return leaf(0); });
+  EXPECT_LE(MaxDiff(still, plain, false), 1);
+  EXPECT_GT(MaxDiff(still, plain, true), 40);
+  const test::Image turned = Render([&] { return leaf(225); });  // 90 degrees a second
+  EXPECT_GT(MaxDiff(turned, still, true), 40);
+  EXPECT_EQ(test::CheckGolden(turned, "generators/static_object.png", 8, 0.5), "");
+
+  const test::Image runner = Render([] {
+    auto* o = new ZQK_SigleObjectPath();
+    o->path.AddPoint(DX_SmartPnt({26, 24, 0}), nullptr);
+    o->path.AddPoint(DX_SmartPnt({38, 24, 0}), nullptr);
+    o->stepSpeed.SetValue(5, nullptr);
+    o->orientation.value = ZQK_SigleObjectPath::kMirrorLeft;
+    scenebuild::UseOurParticleLook(o->appearance, scenebuild::LibraryImageLink(4102));
+    o->appearance.size.Assign(25);  // 16 x 32
+    return o;
+  });
+  EXPECT_LE(MaxDiff(runner, plain, false), 1);
+  EXPECT_GT(MaxDiff(runner, plain, true), 40);
+  EXPECT_EQ(test::CheckGolden(runner, "generators/single_object_path.png", 8, 0.5), "");
 }
 
 TEST_F(GeneratorsIIGl, GeneratorsSceneDraws) {

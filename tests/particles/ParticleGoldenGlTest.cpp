@@ -81,9 +81,9 @@ TEST_F(ParticleGolden, AtlasWithFlipsAndSpin) {
   const test::Image image = Render("atlas", [](ParticleRig& rig) {
     ZQK_ParticleAppearance& a = rig.appearance;
     VQ_NamedFileLinkData data = a.textureLink.value;
-    // A file link: the appearance's frame textures read the file (pictures embedded as items
-    // reach only the slide's own textures).
-    data.links.assign(1, VQ_ImageFileLink(VQ_FileLink3(zqk_string(kAtlas.u16string()))));
+    // Embedded by the builder: the scene carries the atlas as the link's frame record (the
+    // link names no file that exists where the scene is drawn).
+    data.links.assign(1, scenebuild::EmbeddedImageLink(kAtlas));
     data.link = data.links.front().value;
     data.columns = 2;
     data.rows = 2;

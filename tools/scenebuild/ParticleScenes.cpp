@@ -18,4 +18,12 @@ void UseOurParticleLook(ZQK_ParticleAppearance& look, ParticleShape shape) {
   look.shapeName.Assign(data.name);
 }
 
+void UseOurParticleLook(ZQK_ParticleAppearance& look, const VQ_ImageFileLink& picture) {
+  look.effectLink = LibraryEffectLink(kParticleEffectId);
+  VQ_NamedFileLinkData data = look.textureLink.value;
+  data.links.assign(1, picture);
+  data.link = picture.value;
+  look.textureLink.Assign(data);
+}
+
 }  // namespace scenebuild

@@ -10,6 +10,8 @@
 #include "generators/VQ_PathAnimtion.h"
 #include "generators/VQ_Plant.h"
 #include "generators/VQ_RadialRays.h"
+#include "generators/single/ZQK_ParticlePathCtrl.h"
+#include "generators/single/ZQK_SingleParticle.h"
 #include "gfx/Device.h"
 #include "host/classes/SceneClasses.h"
 #include "host/render/ZQK_RenderContext.h"
@@ -24,19 +26,32 @@
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/VQ_2D_Light.h"
 #include "tools/scenebuild/FirstGenerators.h"
+#include "tools/scenebuild/ParticleScenes.h"
 
 namespace scenebuild {
 namespace {
 
 // The picture's bytes as an item of the current manager, named after the file: the scene
-// embeds them, and the link does not depend on where the builder found the file.
+// embeds them, and the link does not depend on where the builder found the file. The same
+// bytes also go in as the link's one frame record, for readers that take frames (particle
+// appearances): the manager saves whichever of the two its readers used when the show was
+// prepared, so a slide's picture is written as before.
 VQ_ImageFileLink EmbedPicture(const std::filesystem::path& picture) {
   VQ_ByteBuffer bytes;
   if (!bytes.ReadFile(picture))
     throw VQ_Error(u"Cannot read the picture", "cannot read " + picture.string());
   VQ_ResourceItem item(picture.filename().u16string());
   item.SetBytes(bytes.Data(), static_cast<size_t>(bytes.Count()));
-  return CurrentDocResManagerSlot()->MakeImageLink(item);
+  VQ_DocResManager* manager = CurrentDocResManagerSlot();
+  const VQ_ImageFileLink link = manager->MakeImageLink(item);
+  std::vector<VQ_FrameRecord>& records = manager->frameRecords[link.value];
+  if (records.empty()) {
+    VQ_FrameRecord record;
+    record.bytes = std::move(bytes);
+    record.name = item.Name();
+    records.push_back(std::move(record));
+  }
+  return link;
 }
 
 }  // namespace
@@ -154,6 +169,28 @@ void AddGeneratorObjects(VQ_SlideContainer& slide) {
         VQ_GenParticle(f.x - 56.0f + 36.0f * static_cast<float>(k - 1), f.y - 24.0f, 0.0f));
   }
   AddObject(slide, digits);
+
+  // The single-particle objects: a leaf turning slowly about its centre, and a leaf
+  // running to and fro along a curve, mirrored while it runs left (particle looks take single
+  // pictures, not picture packs).
+  auto* turning = new ZQK_StaticObject();
+  turning->keepId = true;
+  turning->quad.SetFromSize(48, 96, GeneratorCellCentre(14));
+  turning->spin.SetValue(50, nullptr);  // 20 degrees a second
+  UseOurParticleLook(turning->appearance, LibraryImageLink(4102));
+  AddObject(slide, turning);
+
+  auto* runner = new ZQK_SigleObjectPath();
+  const base::Vec3 r = GeneratorCellCentre(15);
+  runner->keepId = true;
+  runner->path.AddPoint(DX_SmartPnt({r.x - 60, r.y + 20, 0}), nullptr);
+  runner->path.AddPoint(DX_SmartPnt({r.x, r.y - 30, 0}), nullptr);
+  runner->path.AddPoint(DX_SmartPnt({r.x + 60, r.y + 20, 0}), nullptr);
+  runner->stepSpeed.SetValue(20, nullptr);  // 2 units a frame
+  runner->orientation.value = ZQK_SigleObjectPath::kMirrorLeft;
+  UseOurParticleLook(runner->appearance, LibraryImageLink(4102));
+  runner->appearance.size.Assign(50);
+  AddObject(slide, runner);
 }
 
 VQ_SlideContainer* AddPictureSlide(VQ_SlideShow_Light& show, const std::u16string& name,

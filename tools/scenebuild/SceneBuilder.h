@@ -54,7 +54,8 @@ std::vector<uint8_t> BuildSecondDemoScene(const std::filesystem::path& picture,
 // ---- helpers for scenes with generators and sprites (inside WriteScene's `build`) ----
 
 // An image link whose picture bytes are embedded through the current resource manager, named
-// after the file.
+// after the file: as a resource item (slide pictures, generators, sprites) and as the link's
+// one frame record (particle appearances); the scene stores the one its readers used.
 VQ_ImageFileLink EmbeddedImageLink(const std::filesystem::path& picture);
 // A link to effect `id` of our own library.
 VQ_HLSLEffectFile LibraryEffectLink(int id);
