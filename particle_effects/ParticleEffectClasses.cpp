@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "particle_effects/ZQK_FieldPtclSys.h"
+#include "particle_effects/lines/PathLines.h"
 #include "particle_effects/streams/VQ_RainOnGlass.h"
 #include "particle_effects/streams/VQ_RayOfLight.h"
 #include "particle_effects/streams/VQ_StreamPtclSys.h"
@@ -23,5 +24,7 @@ void RegisterParticleEffectClasses() {
     RegisterClass<ZQK_VortexPtclSys>(SceneObjectRegistry(), ZQK_VortexPtclSys::kName);
     RegisterClass<VQ_RayOfLight>(SceneObjectRegistry(), VQ_RayOfLight::kName);
     RegisterClass<VQ_RainOnGlass>(SceneObjectRegistry(), VQ_RainOnGlass::kName);
+    RegisterClass<ZQK_GrovingLine>(SceneObjectRegistry(), ZQK_GrovingLine::kName);
+    RegisterClass<ZQK_SlidingLine>(SceneObjectRegistry(), ZQK_SlidingLine::kName);
   });
 }

@@ -213,6 +213,37 @@ void VQ_2D_Light::DrawLayerWithTechnique(const VQ_IndexedMesh<DX_V::PCT>& geomet
   });
 }
 
+void VQ_2D_Light::DrawSprites(VQ_SpriteBatch* sprites) {
+  gfx::Device* device = GetResourceDevice();
+  if (device == nullptr || sprites == nullptr) return;
+  gfx::Texture* frame = sprites->FrameTexture();
+  if (frame == nullptr) return;
+  const VQ_IndexedMesh<DX_V::PCT>& geometry = sprites->SpriteGeometry();
+  SetTransforms(geometry.world);
+  device->SetRenderState(RenderState::CullMode, static_cast<uint32_t>(gfx::Cull::None));
+  device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+  device->SetTextureStageState(0, TextureStageState::ColorOp, U(gfx::TextureOp::Modulate));
+  device->SetTextureStageState(0, TextureStageState::AlphaOp, U(gfx::TextureOp::Modulate));
+  device->SetTextureStageState(0, TextureStageState::ColorArg1, gfx::kTaTexture);
+  device->SetTextureStageState(0, TextureStageState::ColorArg2, gfx::kTaDiffuse);
+  const bool additive = sprites->BlendMode() == 1;
+  VQ_Texture overlay = sprites->GetTexture();
+  device->SetRenderState(RenderState::DestBlend,
+                         U(overlay || !additive ? gfx::Blend::InvSrcAlpha : gfx::Blend::One));
+  device->SetTexture(0, frame);
+  const int count = sprites->SpriteCount();
+  geometry.DrawQuads(*device, 0, count);
+  overlay = sprites->GetTexture();
+  if (overlay) {
+    device->SetTextureStageState(0, TextureStageState::ColorOp, U(gfx::TextureOp::SelectArg1));
+    device->SetTexture(0, overlay.Get());
+    if (additive) device->SetRenderState(RenderState::DestBlend, U(gfx::Blend::One));
+    geometry.DrawQuads(*device, 0, count);
+  }
+  device->SetRenderState(RenderState::AlphaBlendEnable, 0);
+  device->SetRenderState(RenderState::DestBlend, U(gfx::Blend::InvSrcAlpha));
+}
+
 namespace {
 
 // A quad of vertex colours, blended: stage 0 takes colour and alpha from the vertices while

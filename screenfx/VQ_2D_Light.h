@@ -39,6 +39,23 @@ class ZQK_RenderObj;
 // A drawing surface for render objects; no data and no operations of its own.
 class VQ_ABRender {};
 
+// What DrawSprites draws: an array of textured quads of XYZ,DIFFUSE,TEX1 vertices, one quad per
+// sprite, with the picture's current animation frame and an optional overlay picture. The
+// sprite-array render objects (sprites/) implement it.
+class VQ_SpriteBatch {
+ public:
+  virtual ~VQ_SpriteBatch() = default;
+  virtual const VQ_IndexedMesh<DX_V::PCT>& SpriteGeometry() const = 0;
+  // The picture's current animation frame (null: nothing is drawn).
+  virtual gfx::Texture* FrameTexture() const = 0;
+  // A new reference to the overlay picture, empty when there is none.
+  virtual VQ_Texture GetTexture() const = 0;
+  // 1: the sprites (or the overlay pass) add to the picture; anything else blends them over.
+  virtual int BlendMode() const = 0;
+  // The number of sprites drawn (two triangles each), from the first.
+  virtual int SpriteCount() const = 0;
+};
+
 class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
  public:
   static constexpr int32_t kRecordVersion = 3;
@@ -79,6 +96,11 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   virtual void DrawLayerWithTechnique(const VQ_IndexedMesh<DX_V::PCT>& geometry,
                                       gfx::Effect* effect, const std::string& technique,
                                       int primitiveCount);
+  // A sprite array through the fixed-function stages: texture x vertex colour, alpha blended
+  // over (inverse source alpha) when the array has an overlay or its blend mode is not 1, else
+  // added; then, with an overlay, the same quads again with the overlay as the colour (added
+  // for blend mode 1). Ends with blending off and the destination factor inverse source alpha.
+  virtual void DrawSprites(VQ_SpriteBatch* sprites);
 
   virtual VQ_Texture* GetTargetTextureSlot() { return &targetTexture; }
   virtual VQ_ImageQuad& GetScreenQuad() { return imageQuad; }

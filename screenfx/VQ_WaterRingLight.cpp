@@ -216,6 +216,13 @@ void VQ_WaterRingLight::DrawQuadRangeWithEffect(const VQ_IndexedMesh<DX_V::PCT>&
   if (device != nullptr) device->SetRenderState(RenderState::Lighting, 1);
 }
 
+void VQ_WaterRingLight::DrawSprites(VQ_SpriteBatch* sprites) {
+  gfx::Device* device = GetResourceDevice();
+  if (device != nullptr) device->SetRenderState(RenderState::Lighting, 0);
+  VQ_2D_Light::DrawSprites(sprites);
+  if (device != nullptr) device->SetRenderState(RenderState::Lighting, 1);
+}
+
 void VQ_WaterRingLight::ApplyView(const VQ_TexQuad& target) {
   if (Width(target) == 0.0f || Height(target) == 0.0f) return;
   VQ_2D_Light::ApplyView(target);

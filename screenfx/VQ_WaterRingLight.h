@@ -35,6 +35,7 @@ class VQ_WaterRingLight : public VQ_2D_Light {
   // Lighting off around the base's draw: sprites are not lit.
   void DrawQuadRangeWithEffect(const VQ_IndexedMesh<DX_V::PCT>& geometry, gfx::Effect* effect,
                                int firstQuad, int quadCount) override;
+  void DrawSprites(VQ_SpriteBatch* sprites) override;
   void CreateDeviceObjects() override;
   // Its own state list (not the base's), the surface's buffers, the view, the document
   // resources' reset and the light map.

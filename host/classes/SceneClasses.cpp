@@ -7,6 +7,7 @@
 #include "particle_effects/ParticleEffectClasses.h"
 #include "particles/ParticleClasses.h"
 #include "scene/slides/VQ_SlideContainer.h"
+#include "sprites/SpritesClasses.h"
 
 void RegisterAllSceneClasses() {
   static std::once_flag once;
@@ -16,5 +17,6 @@ void RegisterAllSceneClasses() {
     RegisterParticleClasses();
     RegisterParticleEffectClasses();
     RegisterGeneratorsClasses();
+    RegisterSpritesClasses();
   });
 }

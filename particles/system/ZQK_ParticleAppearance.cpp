@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/Random.h"
 #include "gfx/effect/Effect.h"
@@ -141,6 +142,47 @@ ZQK_ParticleAppearance::ZQK_ParticleAppearance(const ZQK_ParticleAppearance& o)
       waveAcross(o.waveAcross),
       frameOrigin_(o.frameOrigin_) {
   glowSurface.reduction.value = o.glowSurface.reduction.value;
+}
+
+void ZQK_ParticleAppearance::Assign(const ZQK_ParticleAppearance& o) {
+  if (this == &o) return;
+  shapeName.SetValue(o.shapeName.value);
+  textureLink.SetValue(o.textureLink.value);
+  effectLink = o.effectLink;
+  textureClock.SetValue(o.textureClock.value);
+  reverseAnimation.SetValue(o.reverseAnimation.value);
+  flipV.SetValue(o.flipV.value);
+  flipU.SetValue(o.flipU.value);
+  colors.Assign(o.colors);
+  size.SetValue(o.size.value);
+  sizeEnvelope.Assign(o.sizeEnvelope);
+  sizeVariation.SetValue(o.sizeVariation.value);
+  opacityEnvelope.Assign(o.opacityEnvelope);
+  opacityVariation.SetValue(o.opacityVariation.value);
+  spinDirection.SetValue(o.spinDirection.value);
+  spinClock.SetValue(o.spinClock.value);
+  spinJitter.SetValue(o.spinJitter.value);
+  blendMode.SetValue(o.blendMode.value);
+  orientation.SetValue(o.orientation.value);
+  baseAngle.SetValue(o.baseAngle.value);
+  angleSpread.SetValue(o.angleSpread.value);
+  glowMode.SetValue(o.glowMode.value);
+  glowColor.SetValue(o.glowColor.value);
+  glowBrightness.SetValue(o.glowBrightness.value);
+  glowPasses.SetValue(o.glowPasses.value);
+  for (auto [to, from] : {std::pair{&opacityOscillation, &o.opacityOscillation},
+                          std::pair{&sizeOscillation, &o.sizeOscillation},
+                          std::pair{&waveAlong, &o.waveAlong},
+                          std::pair{&waveAcross, &o.waveAcross}}) {
+    to->mode.SetValue(from->mode.value);
+    to->frequency.SetValue(from->frequency.value);
+    to->amplitude.SetValue(from->amplitude.value);
+  }
+  flags = o.flags;
+  gravityMode.SetValue(o.gravityMode.value);
+  gravity.SetValue(o.gravity.value);
+  airResistance.SetValue(o.airResistance.value);
+  glowSurface.reduction.SetValue(o.glowSurface.reduction.value);
 }
 
 ZQK_ParticleAppearance::~ZQK_ParticleAppearance() {

@@ -57,6 +57,9 @@ class ZQK_ParticleAppearance {
   ZQK_ParticleAppearance(const ZQK_ParticleAppearance& other);
   ZQK_ParticleAppearance& operator=(const ZQK_ParticleAppearance&) = delete;
   ~ZQK_ParticleAppearance();
+  // Every value of the other (scales and offsets stay), each parameter told when its value
+  // changes; the loaded textures, effect and glow textures stay.
+  void Assign(const ZQK_ParticleAppearance& other);
 
   // The frame textures of every image link, scaled to fill their textures with flag bit 1,
   // unscaled otherwise.

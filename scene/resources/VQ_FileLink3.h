@@ -110,6 +110,12 @@ class VQ_ImageFileLink : public VQ_FileLink3 {
   void AttachUndo();
 };
 
+// An image link an object shows, with the value that goes with it (a sprite effect's colour).
+struct VQ_ImageLinkItem {
+  VQ_ImageFileLink link;
+  uint32_t value = 0;
+};
+
 // False only when both lists have the same count and every pair has equal paths and keys.
 bool ImageLinksDiffer(const std::vector<VQ_ImageFileLink>& a,
                       const std::vector<VQ_ImageFileLink>& b);
