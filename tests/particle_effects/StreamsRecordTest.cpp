@@ -11,6 +11,7 @@
 #include "particle_effects/streams/VQ_RayOfLight.h"
 #include "particle_effects/streams/VQ_StreamPtclSys.h"
 #include "particle_effects/streams/ZQK_VortexPtclSys.h"
+#include "tests/particles/LatestBaseBytes.h"
 #include "tests/particles/ParticleFixture.h"
 #include "tests/particles/ParticleRecordBytes.h"
 #include "tests/scene/ArchiveFixture.h"
@@ -19,10 +20,11 @@ using namespace particle_test;
 
 namespace {
 
-// The system record every class ends with: version 5, a sphere of the full appearance, speed 80.
+// The system record every class ends with: version 5, a sphere of the full appearance, speed 80,
+// the base record as it is written today.
 Bytes SystemRecord() {
   return Cat({Head("ZQK_ParticleSystemCtrl", 5), I32(11), W("Sphere"), AppearanceBytes(11),
-              U32(80), BaseRecord()});
+              U32(80), LatestBaseRecord()});
 }
 
 // 100 x 50 from (10, 20).
@@ -63,15 +65,9 @@ Bytes Written(VQ_ABObj_Constructor& object) {
   return w.Bytes();
 }
 
-// The object's own fields come back as `own`, its system record after them; the written record
-// reads back to the same bytes.
+// The object is written back as its own fields `own` and the system record, byte for byte.
 void ExpectWrittenBack(VQ_ABObj_Constructor& object, const Bytes& own) {
-  const Bytes out = Written(object);
-  ASSERT_GE(out.size(), own.size());
-  EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(own.size())), own);
-  std::unique_ptr<VQ_ABObj_Constructor> again = ReadObject(out);
-  ASSERT_NE(again, nullptr);
-  EXPECT_EQ(Written(*again), out);
+  EXPECT_EQ(Written(object), Cat({own, SystemRecord()}));
 }
 
 TEST(StreamRecord, TheSecondSpeedPairIsKeptAndWrittenTwice) {
