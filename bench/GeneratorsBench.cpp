@@ -5,7 +5,8 @@
 // quad (the counter "ratio" is the pass's time over the quad's). For the concrete generators:
 // the engine's CPU per frame of the generators scene on the null device, steady frames of
 // 10,000 falling stars and trails or firework sparks, the largest bolt a file may ask for, and
-// the two-mask pass of effect 4071 at 1920x1080 next to the same quad.
+// the two-mask pass of effect 4071 and the plant's sway pass at 1920x1080 next to the same
+// quad.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <chrono>
@@ -26,6 +28,7 @@
 #include "generators/VQ_FallingStars.h"
 #include "generators/VQ_Firework.h"
 #include "generators/VQ_LightningGN.h"
+#include "generators/VQ_Plant.h"
 #include "generators/VQ_RadialRays.h"
 #include "generators/base/VQ_ParticleGenerator.h"
 #include "generators/base/VQ_ParticlesObj.h"
@@ -471,9 +474,9 @@ void RaysLayout(benchmark::State& state) {
 }
 BENCHMARK(RaysLayout)->Unit(benchmark::kMicrosecond);
 
-// The two-mask pass of effect 4071 (the generators scene's lightning, its masks cleared and
-// drawn at 1920 x 1080, then "Main") next to one full-screen textured quad.
-void TwoMaskPassGl(benchmark::State& state) {
+// One object's draw at 1920 x 1080 on the bench picture (its slide in mode 1), next to one
+// full-screen textured quad: the counter "ratio" is the draw's time over the quad's.
+void ObjectDrawGl(benchmark::State& state, const std::function<VQ_ABObj_Constructor*()>& make) {
   auto context = gfx::gl::GlContext::CreateHeadless();
   if (!context) {
     state.SkipWithError("no headless GL context");
@@ -488,7 +491,7 @@ void TwoMaskPassGl(benchmark::State& state) {
     bytes = scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
       VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", BenchPicture());
       slide->mode = 1;
-      scenebuild::AddObject(*slide, scenebuild::MakeFirstGenerator(4, {960, 540, 0}));
+      scenebuild::AddObject(*slide, make());
     });
   } catch (const VQ_Error& e) {
     state.SkipWithError(e.Describe().c_str());
@@ -526,6 +529,29 @@ void TwoMaskPassGl(benchmark::State& state) {
   }
   SetResourceDevice(nullptr);
 }
+
+// The two-mask pass of effect 4071 (the generators scene's lightning, its masks cleared and
+// drawn, then "Main").
+void TwoMaskPassGl(benchmark::State& state) {
+  ObjectDrawGl(state, [] { return scenebuild::MakeFirstGenerator(4, {960, 540, 0}); });
+}
 BENCHMARK(TwoMaskPassGl)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The plant's sway pass (effect 4101) over the whole picture.
+void PlantPassGl(benchmark::State& state) {
+  ObjectDrawGl(state, [] {
+    auto* plant = new VQ_Plant();
+    plant->rectangle.SetFromSize(1920, 1080, {960, 540, 0});
+    plant->centre.value = {960, 540, 0};
+    plant->keepId = true;
+    plant->images.push_back(scenebuild::LibraryImageLink(4102));
+    plant->frequency.SetValue(20, nullptr);
+    plant->waveMagnitude.SetValue(10, nullptr);
+    plant->bendMagnitude.SetValue(40, nullptr);
+    plant->effectLink = scenebuild::LibraryEffectLink(VQ_Plant::kPlantEffectId);
+    return plant;
+  });
+}
+BENCHMARK(PlantPassGl)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

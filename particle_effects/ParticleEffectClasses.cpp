@@ -5,6 +5,8 @@
 
 #include "particle_effects/ZQK_FieldPtclSys.h"
 #include "particle_effects/lines/PathLines.h"
+#include "particle_effects/lines/ZQK_ShootingLine.h"
+#include "particle_effects/lines/ZQK_WavingLine.h"
 #include "particle_effects/streams/VQ_RainOnGlass.h"
 #include "particle_effects/streams/VQ_RayOfLight.h"
 #include "particle_effects/streams/VQ_StreamPtclSys.h"
@@ -26,5 +28,7 @@ void RegisterParticleEffectClasses() {
     RegisterClass<VQ_RainOnGlass>(SceneObjectRegistry(), VQ_RainOnGlass::kName);
     RegisterClass<ZQK_GrovingLine>(SceneObjectRegistry(), ZQK_GrovingLine::kName);
     RegisterClass<ZQK_SlidingLine>(SceneObjectRegistry(), ZQK_SlidingLine::kName);
+    RegisterClass<ZQK_ShootingLine>(SceneObjectRegistry(), ZQK_ShootingLine::kName);
+    RegisterClass<ZQK_WavingLine>(SceneObjectRegistry(), ZQK_WavingLine::kName);
   });
 }

@@ -189,6 +189,8 @@ TEST_F(GeneratorsIIGl, PathAndBrownianPicturesDraw) {
   });
   EXPECT_LE(MaxDiff(drift, plain, false), 1);
   EXPECT_GT(MaxDiff(drift, plain, true), 40);
+  // Where they appeared comes from the process stream, which the renderer seeds at 1.
+  EXPECT_EQ(test::CheckGolden(drift, "generators/brown_animation.png", 8, 0.5), "");
 }
 
 // Three digit glyphs at half size about the centre; a tenth of a second later each shows its
