@@ -249,4 +249,20 @@ TEST_F(RainTest, PrewarmIs150StepsAndDropsThatNeverDieHoldAtTheCap) {
   EXPECT_EQ(capped.pool->LiveParticles(), ZQK_ParticlePool::kMaxParticles);
 }
 
+TEST_F(RainTest, AttachSetsRawSizeAndOpacityAndMakesItsOwnInteraction) {
+  auto* scene = new VQ_RainOnGlass();
+  OurLook(scene->appearance, 2022, 20);
+  scene->interaction = ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_RainInteractionRoutine>(
+      scene->pool.Get());
+  std::unique_ptr<ZQK_ParticleSystemCtrl> owner(scene);
+  auto* clone = static_cast<VQ_RainOnGlass*>(scene->Clone());
+  EXPECT_EQ(clone->interaction.Get(), scene->interaction.Get());  // the copy shares it
+  VQ_RainOnGlass& running = Run(clone);
+  EXPECT_NE(running.interaction.Get(), scene->interaction.Get());
+  EXPECT_NE(running.interaction.Get(), nullptr);
+  const int raw = ZQK_ParticleAppearance::kRawSize | ZQK_ParticleAppearance::kRawOpacity;
+  EXPECT_EQ(running.appearance.flags & raw, raw);
+  EXPECT_EQ(Mech().LayerCount(), 1);
+}
+
 }  // namespace

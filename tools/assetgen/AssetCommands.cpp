@@ -7,6 +7,7 @@
 #include "tools/assetgen/LightPictures.h"
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
+#include "tools/assetgen/StreamPictures.h"
 
 namespace assetgen {
 
@@ -128,6 +129,12 @@ std::span<const Command> Commands() {
       {"band184", "resources/library/pictures/band184.png",
        "picture 184: the band under the glass ball, a soft elliptical shadow, 256 x 128",
        &Band184},
+      {"ray3141", "resources/library/pictures/ray3141.png",
+       "picture 3141: the rays' band, white with a soft alpha across u, 64 x 16", &RayBand3141},
+      {"rain3151", "resources/library/pictures/rain3151.png",
+       "picture 3151: the 2 x 2 rain-drop atlas, a running drop in cell (0, 0) and three round "
+       "drops, 128 x 128",
+       &RainAtlas3151},
   };
   return kCommands;
 }

@@ -12,6 +12,7 @@
 //   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
 //   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 //   scenebuild lights2 <output.zeq> <picture>         the underwater light and the water ring
+//   scenebuild streams <output.zeq> [picture]         a stream, smoke 2, vortex, rays and rain
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +26,7 @@
 #include "tools/scenebuild/LightScenes2.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
+#include "tools/scenebuild/StreamScenes.h"
 
 namespace {
 
@@ -40,7 +42,8 @@ int Usage() {
                "       scenebuild screenfx <output.zeq> <picture>\n"
                "       scenebuild generators <output.zeq> <picture>\n"
                "       scenebuild lights1 <output.zeq> <picture>\n"
-               "       scenebuild lights2 <output.zeq> <picture>\n");
+               "       scenebuild lights2 <output.zeq> <picture>\n"
+               "       scenebuild streams <output.zeq> [picture]\n");
   return 2;
 }
 
@@ -71,6 +74,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildLightsScene(argv[3]);
     } else if (command == "generators" && argc == 4) {
       bytes = scenebuild::BuildGeneratorsScene(argv[3]);
+    } else if (command == "streams" && (argc == 3 || argc == 4)) {
+      bytes = scenebuild::BuildStreamsScene(argc == 4 ? argv[3] : "");
     } else if (command == "lights2" && argc == 4) {
       bytes = scenebuild::BuildLights2Scene(argv[3]);
     } else {
