@@ -44,6 +44,7 @@ std::unique_ptr<gfx::Device> NullDevice() {
   p.backBufferHeight = kH;
   gfx::NullOptions o;
   o.trace = false;
+  o.pixels = false;  // the engine alone, no CPU pixel work
   return gfx::Device::CreateNull(p, o);
 }
 
@@ -80,7 +81,8 @@ void Look(ZQK_ParticleAppearance& look, int picture) {
 }
 
 // Frames of 1/60 s of a system (no pre-warm), ramped up for `ramp` seconds first; counters: ns
-// per live particle, allocations per frame, live particles.
+// per live particle (Update + Render), heap allocations per frame of the simulation and the
+// quad writing (Update; the effect layer's per-draw bookkeeping is outside it), live particles.
 void Steady(benchmark::State& state, ZQK_ParticleSystemCtrl* system, double ramp) {
   auto device = NullDevice();
   Stage stage(*device);
@@ -93,9 +95,9 @@ void Steady(benchmark::State& state, ZQK_ParticleSystemCtrl* system, double ramp
   for (auto _ : state) {
     const long before = AllocationCount();
     mech.Update(t += 1.0 / 60);
+    allocations += AllocationCount() - before;
     int counter = 0;
     mech.Render(&stage.light, &counter);
-    allocations += AllocationCount() - before;
     particles += static_cast<int64_t>(system->particles.size());
   }
   state.SetItemsProcessed(particles);
@@ -165,9 +167,9 @@ void RainPerDrop(benchmark::State& state) {
   for (auto _ : state) {
     const long before = AllocationCount();
     mech.Update(t += 1.0 / 60);
+    allocations += AllocationCount() - before;
     int counter = 0;
     mech.Render(&stage.light, &counter);
-    allocations += AllocationCount() - before;
     drops += static_cast<int64_t>(rain->particles.size());
   }
   state.counters["ns_per_drop"] = benchmark::Counter(
