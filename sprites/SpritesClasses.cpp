@@ -6,7 +6,9 @@
 
 #include "scene/registry/Registries.h"
 #include "sprites/effects/VQ_FishConstructor.h"
+#include "sprites/effects/VQ_FogConstructor.h"
 #include "sprites/effects/VQ_GodRayConstructor.h"
+#include "sprites/effects/VQ_LightingConstructor.h"
 #include "sprites/effects/VQ_SparkleConstructor.h"
 #include "sprites/flow/VQ_FlowConstructor.h"
 #include "sprites/fx/VQ_DischargeFXConstructor.h"
@@ -24,5 +26,7 @@ void RegisterSpritesClasses() {
     RegisterClass<VQ_FishConstructor>(registry, u"VQ_FishConstructor");
     RegisterClass<VQ_GhostConstructor>(registry, u"VQ_GhostConstructor");
     RegisterClass<VQ_BirdConstructor>(registry, u"VQ_BirdConstructor");
+    RegisterClass<VQ_FogConstructor>(registry, u"VQ_FogConstructor");
+    RegisterClass<VQ_LightingConstructor>(registry, u"VQ_LightingConstructor");
   });
 }
