@@ -8,6 +8,7 @@
 #include "tools/assetgen/LinePictures.h"
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
+#include "tools/assetgen/SpritePictures.h"
 
 namespace assetgen {
 
@@ -132,6 +133,12 @@ std::span<const Command> Commands() {
       {"band184", "resources/library/pictures/band184.png",
        "picture 184: the band under the glass ball, a soft elliptical shadow, 256 x 128",
        &Band184},
+      {"arc95", "resources/library/pictures/arc95.png",
+       "picture 95: the discharge's arc strip, a white core in a pale blue glow, one arc per v "
+       "half, round caps beyond u 0.195 and 0.805, 128 x 64",
+       &Arc95},
+      {"arc98", "resources/library/pictures/arc98.png",
+       "picture 98: the thin arc strip, a narrower core in a bluer glow, 128 x 64", &Arc98},
   };
   return kCommands;
 }
