@@ -14,6 +14,8 @@
 //   scenebuild lights2 <output.zeq> <picture>         the underwater, lake and water ring lights
 //   scenebuild bursts <output.zeq> [picture]          every burst, fountain, splash and spray
 //   scenebuild streams <output.zeq> [picture]         a stream, smoke 2, vortex, rays and rain
+//   scenebuild lines <output.zeq> <picture>           the growing, sliding, shooting and waving
+//                                                     lines (laid out for a 256 x 256 picture)
 //   scenebuild tree <output.zeq> <picture>            every particle-tree class
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,7 @@
 #include "tools/scenebuild/EffectScenes3.h"
 #include "tools/scenebuild/LightScenes.h"
 #include "tools/scenebuild/LightScenes2.h"
+#include "tools/scenebuild/LineScenes.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/scenebuild/StreamScenes.h"
@@ -49,6 +52,7 @@ int Usage() {
                "       scenebuild lights2 <output.zeq> <picture>\n"
                "       scenebuild bursts <output.zeq> [picture]\n"
                "       scenebuild streams <output.zeq> [picture]\n"
+               "       scenebuild lines <output.zeq> <picture>\n"
 
                "       scenebuild tree <output.zeq> <picture>\n");
   return 2;
@@ -87,6 +91,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildLights2Scene(argv[3]);
     } else if (command == "bursts" && (argc == 3 || argc == 4)) {
       bytes = scenebuild::BuildBurstsScene(argc == 4 ? argv[3] : scenebuild::BurstsBackdrop());
+    } else if (command == "lines" && argc == 4) {
+      bytes = scenebuild::BuildLinesScene(argv[3]);
     } else if (command == "tree" && argc == 4) {
       bytes = scenebuild::BuildTreeScene(argv[3]);
     } else {
