@@ -25,6 +25,7 @@
 #include "tools/scenebuild/LightScenes2.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
+#include "tools/scenebuild/SpriteScenes.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildGeneratorsScene(argv[3]);
     } else if (command == "lights2" && argc == 4) {
       bytes = scenebuild::BuildLights2Scene(argv[3]);
+    } else if (command == "sprites1" && argc == 4) {
+      bytes = scenebuild::BuildSprites1Scene(argv[3]);
     } else {
       return Usage();
     }
