@@ -12,12 +12,15 @@
 //   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
 //   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 //   scenebuild lights2 <output.zeq> <picture>         the underwater, lake and water ring lights
+//   scenebuild bursts <output.zeq> [picture]          every burst, fountain, splash and spray
+//   scenebuild sprites1 <output.zeq> <picture>        snow, bouncing bubbles, rain, a discharge
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/VQ_Error.h"
+#include "tools/scenebuild/BurstScenes.h"
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes2.h"
 #include "tools/scenebuild/EffectScenes3.h"
@@ -41,7 +44,9 @@ int Usage() {
                "       scenebuild screenfx <output.zeq> <picture>\n"
                "       scenebuild generators <output.zeq> <picture>\n"
                "       scenebuild lights1 <output.zeq> <picture>\n"
-               "       scenebuild lights2 <output.zeq> <picture>\n");
+               "       scenebuild lights2 <output.zeq> <picture>\n"
+               "       scenebuild bursts <output.zeq> [picture]\n"
+               "       scenebuild sprites1 <output.zeq> <picture>\n");
   return 2;
 }
 
@@ -76,6 +81,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildLights2Scene(argv[3]);
     } else if (command == "sprites1" && argc == 4) {
       bytes = scenebuild::BuildSprites1Scene(argv[3]);
+    } else if (command == "bursts" && (argc == 3 || argc == 4)) {
+      bytes = scenebuild::BuildBurstsScene(argc == 4 ? argv[3] : scenebuild::BurstsBackdrop());
     } else {
       return Usage();
     }
