@@ -13,6 +13,7 @@
 //   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 //   scenebuild lights2 <output.zeq> <picture>         the underwater, lake and water ring lights
 //   scenebuild bursts <output.zeq> [picture]          every burst, fountain, splash and spray
+//   scenebuild sprites1 <output.zeq> <picture>        snow, bouncing bubbles, rain, a discharge
 //   scenebuild streams <output.zeq> [picture]         a stream, smoke 2, vortex, rays and rain
 //   scenebuild lines <output.zeq> <picture>           the growing, sliding, shooting and waving
 //                                                     lines (laid out for a 256 x 256 picture)
@@ -32,6 +33,7 @@
 #include "tools/scenebuild/LineScenes.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
+#include "tools/scenebuild/SpriteScenes.h"
 #include "tools/scenebuild/StreamScenes.h"
 #include "tools/scenebuild/TreeScene.h"
 
@@ -51,6 +53,7 @@ int Usage() {
                "       scenebuild lights1 <output.zeq> <picture>\n"
                "       scenebuild lights2 <output.zeq> <picture>\n"
                "       scenebuild bursts <output.zeq> [picture]\n"
+               "       scenebuild sprites1 <output.zeq> <picture>\n"
                "       scenebuild streams <output.zeq> [picture]\n"
                "       scenebuild lines <output.zeq> <picture>\n"
 
@@ -89,6 +92,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildStreamsScene(argc == 4 ? argv[3] : "");
     } else if (command == "lights2" && argc == 4) {
       bytes = scenebuild::BuildLights2Scene(argv[3]);
+    } else if (command == "sprites1" && argc == 4) {
+      bytes = scenebuild::BuildSprites1Scene(argv[3]);
     } else if (command == "bursts" && (argc == 3 || argc == 4)) {
       bytes = scenebuild::BuildBurstsScene(argc == 4 ? argv[3] : scenebuild::BurstsBackdrop());
     } else if (command == "lines" && argc == 4) {
