@@ -5,10 +5,15 @@
 #include <mutex>
 
 #include "scene/registry/Registries.h"
+#include "sprites/text/VQ_StaticText.h"
 
 void RegisterSpritesClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterSceneClasses();
+    auto& registry = SceneObjectRegistry();
+    RegisterClass<VQ_StaticText>(registry, VQ_StaticText::kName);
+    RegisterClass<VQ_ScrollingTex>(registry, VQ_ScrollingTex::kName);
+    RegisterClass<VQ_TextLink>(registry, VQ_TextLink::kName);
   });
 }

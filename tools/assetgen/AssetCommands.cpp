@@ -7,6 +7,7 @@
 #include "tools/assetgen/LightPictures.h"
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
+#include "tools/assetgen/TextPictures.h"
 
 namespace assetgen {
 
@@ -128,6 +129,12 @@ std::span<const Command> Commands() {
       {"band184", "resources/library/pictures/band184.png",
        "picture 184: the band under the glass ball, a soft elliptical shadow, 256 x 128",
        &Band184},
+      {"loading-circle", "resources/scenes/loading-circle.png",
+       "the built-in scene's turning circle: twelve white dots on a ring, fading behind the "
+       "leader at the top, 128 x 128",
+       &LoadingCircle},
+      {"loading-text", "resources/scenes/loading-text.png",
+       "the built-in scene's \"Loading...\": white Liberation Sans, a 48-pixel cell", &LoadingText},
   };
   return kCommands;
 }
