@@ -3,8 +3,14 @@
 
 #include <mutex>
 
+#include "particle_effects/ZQK_BrownAnimation.h"
 #include "particle_effects/ZQK_FieldPtclSys.h"
+#include "particle_effects/ZQK_Firefly.h"
+#include "particle_effects/ZQK_ParticlePath.h"
+#include "particle_effects/ZQK_ParticleTrace.h"
 #include "particle_effects/lines/PathLines.h"
+#include "particle_effects/lines/ZQK_ShootingLine.h"
+#include "particle_effects/lines/ZQK_WavingLine.h"
 #include "particles/ParticleClasses.h"
 #include "scene/registry/IOF_Readers.h"
 #include "scene/registry/Registries.h"
@@ -15,7 +21,13 @@ void RegisterParticleEffectClasses() {
     RegisterParticleClasses();
     // Scene-object registry: the ribbon lines of lines/ and the systems beside them.
     RegisterClass<ZQK_FieldPtclSys>(SceneObjectRegistry(), ZQK_FieldPtclSys::kClassName);
+    RegisterClass<ZQK_ParticlePath>(SceneObjectRegistry(), ZQK_ParticlePath::kClassName);
+    RegisterClass<ZQK_ParticleTrace>(SceneObjectRegistry(), ZQK_ParticleTrace::kClassName);
+    RegisterClass<ZQK_BrownAnimation>(SceneObjectRegistry(), ZQK_BrownAnimation::kClassName);
+    RegisterClass<ZQK_Firefly>(SceneObjectRegistry(), ZQK_Firefly::kClassName);
     RegisterClass<ZQK_GrovingLine>(SceneObjectRegistry(), ZQK_GrovingLine::kName);
     RegisterClass<ZQK_SlidingLine>(SceneObjectRegistry(), ZQK_SlidingLine::kName);
+    RegisterClass<ZQK_ShootingLine>(SceneObjectRegistry(), ZQK_ShootingLine::kName);
+    RegisterClass<ZQK_WavingLine>(SceneObjectRegistry(), ZQK_WavingLine::kName);
   });
 }

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "particles/system/ZQK_ThroughSpaceCtrl.h"
+#include "particles/tree/TreeClasses.h"
 #include "scene/registry/IOF_Readers.h"
 #include "scene/registry/Registries.h"
 
@@ -13,6 +14,7 @@ void RegisterParticleClasses() {
     RegisterSceneClasses();
     // Scene-object registry: the particle systems of system/.
     RegisterClass<ZQK_ThroughSpaceCtrl>(SceneObjectRegistry(), ZQK_ThroughSpaceCtrl::kClassName);
-    // Particle-tree registry: the nodes and geometries of tree/.
+    // Particle-tree registry: the nodes and geometries of tree/; the roots as scene objects.
+    RegisterTreeClasses();
   });
 }

@@ -72,9 +72,17 @@ bool IPR_IndexedPathPoint::Step(float, ZQK_Particle& p) {
 }
 
 bool IPR_Kinematic::Step(float s, ZQK_Particle& p) {
-  const base::Vec3 a = p.constantForce + p.frameAcceleration;
-  p.position += p.velocity * s + a * (s * s / 2.0f);
-  p.velocity += a * s;
+  // Axis by axis: a = constant force + frame acceleration; position += v s + a s^2 / 2;
+  // v += a s.
+  const float half = s * s / 2.0f;
+  const auto axis = [s, half](float& position, float& velocity, float force, float frame) {
+    const float a = force + frame;
+    position += velocity * s + a * half;
+    velocity += a * s;
+  };
+  axis(p.position.x, p.velocity.x, p.constantForce.x, p.frameAcceleration.x);
+  axis(p.position.y, p.velocity.y, p.constantForce.y, p.frameAcceleration.y);
+  axis(p.position.z, p.velocity.z, p.constantForce.z, p.frameAcceleration.z);
   return true;
 }
 

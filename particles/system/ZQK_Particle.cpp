@@ -2,10 +2,17 @@
 #include "particles/system/ZQK_Particle.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 
 #include "particles/system/ParticleRoutines.h"
+
+namespace {
+
+uint32_t BitsOf(float f) { return std::bit_cast<uint32_t>(f); }
+
+}  // namespace
 
 // ---- ZQK_RoutineArray ----
 
@@ -80,8 +87,12 @@ void ZQK_Particle::SetPrimaryRoutine(VQ_SafePtr<InnerParticleRoutine> routine) {
 
 bool ZQK_Particle::Step(float step) {
   if (InnerParticleRoutine* p = primary.Get(); p != nullptr && !p->Step(step, *this)) return false;
-  std::fill(std::begin(factors), std::end(factors), 1.0f);
-  frameAcceleration = {};
+  for (float& f : factors) f = 1.0f;
+  // Most particles feel no frame force, so their acceleration is still +0 from the last step
+  // and is left unwritten: the motion routine reads it right after, and a load that straddles
+  // two fresh narrower stores waits for them to reach the cache.
+  if ((BitsOf(frameAcceleration.x) | BitsOf(frameAcceleration.y) | BitsOf(frameAcceleration.z)) != 0)
+    frameAcceleration = {};
   bool ok = true;
   for (int i = 0, n = routines.Size(); i < n; ++i) {
     InnerParticleRoutine* r = routines[i].Get();
@@ -115,12 +126,17 @@ ZQK_ParticleHandle NewParticle(ZQK_ParticlePool& pool, const base::Vec3& start) 
   return ZQK_ParticlePool::Make<ZQK_Particle>(&pool, &pool, start);
 }
 
-base::Vec3 DisplacedCentre(const ZQK_Particle& p) {
-  return p.position + p.direction * p.factors[4] + p.perpendicular * p.factors[5];
-}
-
 void StepParticles(ZQK_ParticleList& list, float step) {
   for (auto it = list.begin(); it != list.end();) {
+    // The particles two and four places on are fetched now; the walk is redone every time,
+    // since a step may change the list after this particle.
+    auto ahead = it;
+    for (int i = 0; i < 2 && ahead != list.end(); ++i) ++ahead;
+    if (ahead != list.end()) {
+      if (*ahead) PrefetchRoutines(ahead->Get());
+      for (int i = 0; i < 2 && ahead != list.end(); ++i) ++ahead;
+      if (ahead != list.end()) PrefetchParticle(ahead->Get());
+    }
     if (*it && !(*it)->Step(step)) {
       it = list.erase(it);
     } else {

@@ -125,7 +125,24 @@ using ZQK_Newborns = std::vector<ZQK_ParticleHandle>;
 ZQK_ParticleHandle NewParticle(ZQK_ParticlePool& pool, const base::Vec3& start);
 
 // The particle's displaced centre: position + direction x factors[4] + perpendicular x factors[5].
-base::Vec3 DisplacedCentre(const ZQK_Particle& p);
+inline base::Vec3 DisplacedCentre(const ZQK_Particle& p) {
+  return p.position + p.direction * p.factors[4] + p.perpendicular * p.factors[5];
+}
+
+// Cache hints for the list passes, given some particles ahead of the one being worked on:
+// list nodes, particles and routines sit in different slabs and each hop waits for the one
+// before. PrefetchParticle asks for every line of the particle; PrefetchRoutines (for a
+// particle fetched before) for its primary routine and the first routines of its list.
+inline void PrefetchParticle(const ZQK_Particle* p) {
+  const char* bytes = reinterpret_cast<const char*>(p);
+  for (size_t offset = 0; offset < sizeof(ZQK_Particle); offset += 64)
+    __builtin_prefetch(bytes + offset);
+}
+inline void PrefetchRoutines(const ZQK_Particle* p) {
+  __builtin_prefetch(p->primary.Get());
+  const int n = p->routines.Size() < 2 ? p->routines.Size() : 2;
+  for (int i = 0; i < n; ++i) __builtin_prefetch(p->routines[i].Get());
+}
 
 // Steps every particle in order; a particle whose step is false is unlinked and released.
 void StepParticles(ZQK_ParticleList& list, float step);

@@ -59,18 +59,16 @@ void AddOscillation(const ZQK_OscilationPrm& o, int index, ZQK_Particle& p, bool
   }
 }
 
-// Row vector (a, 0, 0) through m as a point.
-base::Vec3 AlongX(float a, const base::Matrix& m) {
-  const float w = a * m.m[0][3] + m.m[3][3];
+// Row vector (a, 0, 0) (row 0) or (0, a, 0) (row 1) through m as a point. The particles'
+// matrices are rotations, so w is 1 and the division (by 1, exact) is skipped.
+base::Vec3 AlongRow(int row, float a, const base::Matrix& m) {
+  const float x = a * m.m[row][0] + m.m[3][0];
+  const float y = a * m.m[row][1] + m.m[3][1];
+  const float z = a * m.m[row][2] + m.m[3][2];
+  const float w = a * m.m[row][3] + m.m[3][3];
+  if (w == 1.0f) return {x, y, z};
   const float k = w != 0.0f ? 1.0f / w : 1.0f;
-  return {(a * m.m[0][0] + m.m[3][0]) * k, (a * m.m[0][1] + m.m[3][1]) * k,
-          (a * m.m[0][2] + m.m[3][2]) * k};
-}
-base::Vec3 AlongY(float a, const base::Matrix& m) {
-  const float w = a * m.m[1][3] + m.m[3][3];
-  const float k = w != 0.0f ? 1.0f / w : 1.0f;
-  return {(a * m.m[1][0] + m.m[3][0]) * k, (a * m.m[1][1] + m.m[3][1]) * k,
-          (a * m.m[1][2] + m.m[3][2]) * k};
+  return {x * k, y * k, z * k};
 }
 
 }  // namespace
@@ -305,10 +303,16 @@ void ZQK_ParticleAppearance::InitParticle(ZQK_Particle& p,
   }
 }
 
-float ZQK_ParticleAppearance::Envelope(const ZQK_TaperParams& env, float v, const ZQK_Particle& p,
-                                       float lifetime) const {
-  if (lifetime <= 0.0f) return v;
-  const float x = p.values[0] / lifetime;
+inline ZQK_ParticleAppearance::LifeFraction ZQK_ParticleAppearance::FractionOf(const ZQK_Particle& p,
+                                                                         float lifetime) {
+  if (lifetime <= 0.0f) return {false, 0.0f};
+  return {true, p.values[0] / lifetime};
+}
+
+inline float ZQK_ParticleAppearance::Envelope(const ZQK_TaperParams& env, float v,
+                                       LifeFraction life) const {
+  if (!life.aged) return v;
+  const float x = life.x;
   const float rise = env.riseEnd.result, fall = env.fallStart.result;
   const float start = env.startLevel.result, end = env.endLevel.result;
   if (rise > x) return (x / rise * (1.0f - start) + start) * v;
@@ -321,24 +325,24 @@ float ZQK_ParticleAppearance::Envelope(const ZQK_TaperParams& env, float v, cons
   return v;
 }
 
-float ZQK_ParticleAppearance::SizeOf(const ZQK_Particle& p, float lifetime) const {
+inline float ZQK_ParticleAppearance::SizeOf(const ZQK_Particle& p, LifeFraction life) const {
   if ((flags & kRawSize) != 0) return p.values[1];
   const float v = (1.0f - sizeVariation.result * p.values[1]) * p.factors[1];
-  return Envelope(sizeEnvelope, v, p, lifetime);
+  return Envelope(sizeEnvelope, v, life);
 }
 
-float ZQK_ParticleAppearance::OpacityOf(const ZQK_Particle& p, float lifetime) const {
+inline float ZQK_ParticleAppearance::OpacityOf(const ZQK_Particle& p, LifeFraction life) const {
   if ((flags & kRawOpacity) != 0) return p.values[2];
   const float v = (1.0f - opacityVariation.result * p.values[2]) * p.factors[2];
-  return Envelope(opacityEnvelope, v, p, lifetime);
+  return Envelope(opacityEnvelope, v, life);
 }
 
 float ZQK_ParticleAppearance::ParticleSize(const ZQK_Particle& p) const {
-  return SizeOf(p, p.Lifetime());
+  return SizeOf(p, FractionOf(p, p.Lifetime()));
 }
 
 float ZQK_ParticleAppearance::ParticleOpacity(const ZQK_Particle& p) const {
-  return OpacityOf(p, p.Lifetime());
+  return OpacityOf(p, FractionOf(p, p.Lifetime()));
 }
 
 // ---- quads ----
@@ -356,25 +360,47 @@ void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
   const int mode = orientation.value;
   const bool spinning = mode == 2 && spinClock.value != 0;
   const float opacityByte = static_cast<float>(colors.opacity.result);
+  const bool fractionUsed = (flags & (kRawSize | kRawOpacity)) != (kRawSize | kRawOpacity);
+  base::Matrix turned;
+  // Particles are fetched four places ahead of the one being written, their primary
+  // routines (the lifetime) two places ahead.
+  const auto skip = [&list](ZQK_ParticleList::const_iterator it, int n) {
+    while (n-- > 0 && it != list.end()) ++it;
+    return it;
+  };
+  auto near = skip(list.begin(), 2);
+  auto far = skip(near, 2);
   for (const ZQK_ParticleHandle& handle : list) {
+    if (far != list.end()) {
+      PrefetchParticle(far->Get());
+      ++far;
+    }
+    if (near != list.end()) {
+      if (*near) __builtin_prefetch(near->Get()->primary.Get());
+      ++near;
+    }
     const ZQK_Particle& p = *handle;
-    const float lifetime = p.Lifetime();
-    const float s = SizeOf(p, lifetime);
-    base::Matrix m = p.matrix;
+    const LifeFraction life = fractionUsed ? FractionOf(p, p.Lifetime()) : LifeFraction{};
+    const float s = SizeOf(p, life);
+    const base::Matrix* m = &p.matrix;
     if (spinning) {
       const float angle = SpinAngle(p.values[3]);
-      if (angle != 0.0f) m = m * base::MatrixRotationZ(angle);
+      if (angle != 0.0f) {
+        turned = p.matrix * base::MatrixRotationZ(angle);
+        m = &turned;
+      }
     } else if (mode == 1) {
       const base::Vec3 heading = base::Vec3Normalize(p.velocity);
       base::Matrix r;
       RotationBetweenVectors(r, heading.x, heading.y, heading.z, 1.0f, 0.0f, 0.0f);
-      m = m * r;
+      turned = p.matrix * r;
+      m = &turned;
     }
-    const base::Vec3 X = AlongX(w * s, m) * 0.5f;
-    const base::Vec3 Y = AlongY(h * s, m) * 0.5f;
+    const base::Vec3 X = AlongRow(0, w * s, *m) * 0.5f;
+    const base::Vec3 Y = AlongRow(1, h * s, *m) * 0.5f;
     const base::Vec3 c = DisplacedCentre(p);
     const base::Vec3 corners[4] = {c - X + Y, c - X - Y, c + X + Y, c + X - Y};
-    const uint32_t color = FillQuadColor(p.color, OpacityOf(p, lifetime) * opacityByte);
+    const uint32_t color = FillQuadColor(p.color, OpacityOf(p, life) * opacityByte);
     for (int i = 0; i < 4; ++i) {
       v[i].x = corners[i].x;
       v[i].y = corners[i].y;

@@ -11,16 +11,6 @@
 #include "scene/registry/StartupObjects.h"
 #include "scene/resources/ResourceDevice.h"
 
-namespace {
-
-uint32_t ColorByte(float c) {
-  if (c >= 1.0f) return 255;
-  if (!(c > 0.0f)) return 0;  // NaN too
-  return static_cast<uint32_t>(c * 255.0f + 0.5f);
-}
-
-}  // namespace
-
 ZQK_TexCoords BaseTexCoords(const VQ_TextureFrames* texture, const ZQK_ParticleAppearance& look) {
   const float U = texture != nullptr ? texture->factorX : 1.0f;
   const float V = texture != nullptr ? texture->factorY : 1.0f;
@@ -32,14 +22,6 @@ ZQK_TexCoords BaseTexCoords(const VQ_TextureFrames* texture, const ZQK_ParticleA
   std::copy(std::begin(u), std::end(u), c.u);
   std::copy(std::begin(v), std::end(v), c.v);
   return c;
-}
-
-uint32_t FillQuadColor(COLORREF color, float alpha) {
-  const uint32_t r = ColorByte(static_cast<float>(color & 0xFF) / 255.0f);
-  const uint32_t g = ColorByte(static_cast<float>((color >> 8) & 0xFF) / 255.0f);
-  const uint32_t b = ColorByte(static_cast<float>((color >> 16) & 0xFF) / 255.0f);
-  const uint32_t a = ColorByte(alpha / 255.0f);
-  return a << 24 | r << 16 | g << 8 | b;
 }
 
 void FillQuadColor(COLORREF color, DX_V::PCT* quad, float alpha) {

@@ -36,8 +36,16 @@ struct ZQK_TexCoords {
 ZQK_TexCoords BaseTexCoords(const VQ_TextureFrames* texture, const ZQK_ParticleAppearance& look);
 
 // A vertex colour from a COLORREF and an alpha 0..255: each byte through c / 255 clamped and
-// truncate(c x 255 + 0.5); NaN alpha counts as 0.
-uint32_t FillQuadColor(COLORREF color, float alpha);
+// truncate(c x 255 + 0.5); NaN alpha counts as 0. A whole byte c comes back from that as c
+// (every one of the 256), so the colour bytes are moved as they are and only the alpha is
+// computed.
+inline uint32_t FillQuadColor(COLORREF color, float alpha) {
+  const float c = alpha / 255.0f;
+  const uint32_t a = c >= 1.0f      ? 255u
+                     : !(c > 0.0f) ? 0u  // NaN too
+                                   : static_cast<uint32_t>(c * 255.0f + 0.5f);
+  return a << 24 | (color & 0xFFu) << 16 | (color & 0xFF00u) | (color >> 16 & 0xFFu);
+}
 // The same colour written to the four vertices of a quad.
 void FillQuadColor(COLORREF color, DX_V::PCT* quad, float alpha);
 

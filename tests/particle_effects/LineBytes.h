@@ -59,3 +59,24 @@ inline Bytes SlidingLine() {
 }
 
 }  // namespace line_test
+
+namespace line_test {
+
+// The shooting line at `version`: intervals 0.25 .. 0.75 s, speed 100, amplitude 8, TL 50,
+// W 6, width envelope (0, 100, 10, 0), frequency 500 (0.1 rad per unit), show 1, floats 1.5
+// and 2.5.
+inline Bytes ShootingLine(int version) {
+  return Cat({Head("ZQK_ShootingLine", version), TwoPoints(), LineLook(), F32(0.25f),
+              F32(0.75f), U32(100), U32(8), U32(50), U32(6), Taper(0, 100, 10, 0), U32(500),
+              I32(1), F32(1.5f), F32(2.5f), SystemRecord()});
+}
+
+// The waving line v1: W 9, width envelope (0, 100, 0, 20), amplitude 20, second wave 50, show
+// 1, head offsets 3 and -4, from (10, 20, 0) to (110, 20, 0).
+inline Bytes WavingLine() {
+  return Cat({Head("ZQK_WavingLine", 1), U32(9), Taper(0, 100, 0, 20), LineLook(), U32(20),
+              U32(50), I32(1), F32(3), F32(-4), Head("VQ_StraightLine", 1), F32(10), F32(20),
+              F32(0), F32(110), F32(20), F32(0), SystemRecord()});
+}
+
+}  // namespace line_test

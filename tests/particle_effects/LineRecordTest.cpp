@@ -7,6 +7,8 @@
 
 #include "particle_effects/ParticleEffectClasses.h"
 #include "particle_effects/lines/PathLines.h"
+#include "particle_effects/lines/ZQK_ShootingLine.h"
+#include "particle_effects/lines/ZQK_WavingLine.h"
 #include "tests/particle_effects/LineBytes.h"
 #include "tests/particles/ParticleFixture.h"
 #include "tests/scene/ArchiveFixture.h"
@@ -83,6 +85,51 @@ TEST(LineRecords, LineBaseVersion1ExchangesTheAppearances) {
   }
 }
 
+TEST(LineRecords, ShootingVersion2ReadsAndWritesBack) {
+  const Bytes bytes = ShootingLine(2);
+  auto line = ReadLine<ZQK_ShootingLine>(bytes);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->path.GetCount(), 2);
+  EXPECT_FLOAT_EQ(line->shotTimer.minimum.value, 0.25f);
+  EXPECT_FLOAT_EQ(line->shotTimer.maximum.value, 0.75f);
+  EXPECT_FLOAT_EQ(line->shotSpeed.result, 100.0f);
+  EXPECT_EQ(line->waveAmplitude.value, 8u);
+  EXPECT_EQ(line->trailLength.value, 50u);
+  EXPECT_FLOAT_EQ(line->width.width.result, 6.0f);
+  EXPECT_FLOAT_EQ(line->width.envelope.startLevel.result, 0.1f);
+  EXPECT_FLOAT_EQ(line->waveFrequency.result, 0.1f);
+  EXPECT_EQ(line->showParticles.value, 1);
+  EXPECT_FLOAT_EQ(line->spare2.value, 2.5f);
+  EXPECT_EQ(line->lineAppearance.shapeName.value, u"Strip");
+  EXPECT_EQ(line->appearance.shapeName.value, u"Sphere");
+  EXPECT_EQ(line->GetObjectKind(), 8);
+  EXPECT_EQ(Written(*line), bytes);
+  // Below version 2 the appearance stored in the line's place is the system's.
+  for (int version : {0, 1}) {
+    auto old = ReadLine<ZQK_ShootingLine>(ShootingLine(version));
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->appearance.shapeName.value, u"Strip") << version;
+    EXPECT_EQ(old->lineAppearance.shapeName.value, u"Sphere") << version;
+  }
+}
+
+TEST(LineRecords, WavingVersion1ReadsAndWritesBack) {
+  const Bytes bytes = WavingLine();
+  auto line = ReadLine<ZQK_WavingLine>(bytes);
+  ASSERT_NE(line, nullptr);
+  EXPECT_FLOAT_EQ(line->width.width.result, 9.0f);
+  EXPECT_FLOAT_EQ(line->width.envelope.endLevel.result, 0.2f);
+  EXPECT_EQ(line->amplitude.value, 20u);
+  EXPECT_FLOAT_EQ(line->secondWave.result, 0.5f);
+  EXPECT_EQ(line->showParticles.value, 1);
+  EXPECT_FLOAT_EQ(line->headSide.value, 3.0f);
+  EXPECT_EQ(line->start.value, (base::Vec3{10, 20, 0}));
+  EXPECT_EQ(line->end.value, (base::Vec3{110, 20, 0}));
+  EXPECT_EQ(line->lineAppearance.shapeName.value, u"Strip");
+  EXPECT_EQ(line->GetObjectKind(), 8);
+  EXPECT_EQ(Written(*line), bytes);
+}
+
 TEST(LineRecords, HostileCountsAndCutRecordsNameTheRecordAndOffset) {
   RegisterParticleEffectClasses();
   const Bytes whole = GrowingLine(2);
@@ -96,6 +143,8 @@ TEST(LineRecords, HostileCountsAndCutRecordsNameTheRecordAndOffset) {
     const char* error;
   } cases[] = {
       {"point_count", Cat({lineHead, I32(0x7FFFFFFF), BezierPoint(0, 0)}), "ZQK_LineCtrl"},
+      {"shooting_point_count", Cat({Head("ZQK_ShootingLine", 2), I32(0x7FFFFFFF)}),
+       "ZQK_ShootingLine"},
       {"cut_in_line_appearance",
        Bytes(whole.begin(), whole.begin() + static_cast<long>(lineHead.size() +
                                                               TwoPoints().size() + 4 + 40)),

@@ -3,6 +3,7 @@
 // inline routine array spilling, and the overlap pass.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "base/Random.h"
@@ -63,6 +64,10 @@ TEST_F(ParticleTest, StepOrderAndResets) {
   EXPECT_EQ(p.direction, (base::Vec3{0, 1, 0}));
   EXPECT_EQ(p.perpendicular.x, -1.0f);
   EXPECT_EQ(p.perpendicular.y, 0.0f);
+  // A negative zero is reset as well: the acceleration is +0 when the routines start.
+  p.frameAcceleration = {-0.0f, 0.0f, -0.0f};
+  p.Step(0.1f);
+  EXPECT_FALSE(std::signbit(p.frameAcceleration.x) || std::signbit(p.frameAcceleration.z));
 
   // A primary routine that says no: nothing else runs, factors and acceleration stay.
   log.clear();

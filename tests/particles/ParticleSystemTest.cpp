@@ -184,6 +184,21 @@ TEST(QuadColor, BytesRoundAndNaNCountsAsZero) {
   EXPECT_EQ(FillQuadColor(0, 1e9f), 0xFF000000u);
 }
 
+TEST(QuadColor, EveryByteMatchesTheUnitRoundTrip) {
+  // The colour bytes are moved as they are: the same as c / 255, clamped, x 255 + 0.5.
+  const auto unitByte = [](float c) -> uint32_t {
+    if (c >= 1.0f) return 255;
+    if (!(c > 0.0f)) return 0;
+    return static_cast<uint32_t>(c * 255.0f + 0.5f);
+  };
+  for (uint32_t n = 0; n < 256; ++n) {
+    const uint32_t b = unitByte(static_cast<float>(n) / 255.0f);
+    ASSERT_EQ(FillQuadColor(n | (255 - n) << 8 | n << 16, static_cast<float>(n)),
+              b << 24 | b << 16 | unitByte(static_cast<float>(255 - n) / 255.0f) << 8 | b)
+        << n;
+  }
+}
+
 TEST(TexCoords, FlipsSwapTheExtents) {
   ZQK_ParticleAppearance look;
   VQ_TextureFrames texture;
