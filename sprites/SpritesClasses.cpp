@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "scene/registry/Registries.h"
+#include "sprites/flow/VQ_FlowConstructor.h"
+#include "sprites/fx/VQ_DischargeFXConstructor.h"
 #include "sprites/text/VQ_StaticText.h"
 
 void RegisterSpritesClasses() {
@@ -15,5 +17,8 @@ void RegisterSpritesClasses() {
     RegisterClass<VQ_StaticText>(registry, VQ_StaticText::kName);
     RegisterClass<VQ_ScrollingTex>(registry, VQ_ScrollingTex::kName);
     RegisterClass<VQ_TextLink>(registry, VQ_TextLink::kName);
+    RegisterClass<VQ_FlowConstructor>(registry, u"VQ_FlowConstructor");
+    RegisterClass<VQ_RainConstructor>(registry, u"VQ_RainConstructor");
+    RegisterClass<VQ_DischargeFXConstructor>(registry, u"VQ_DischargeFXConstructor");
   });
 }

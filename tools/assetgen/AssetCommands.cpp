@@ -7,6 +7,7 @@
 #include "tools/assetgen/LightPictures.h"
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
+#include "tools/assetgen/SpritePictures.h"
 #include "tools/assetgen/TextPictures.h"
 
 namespace assetgen {
@@ -135,6 +136,12 @@ std::span<const Command> Commands() {
        &LoadingCircle},
       {"loading-text", "resources/scenes/loading-text.png",
        "the built-in scene's \"Loading...\": white Liberation Sans, a 48-pixel cell", &LoadingText},
+      {"arc95", "resources/library/pictures/arc95.png",
+       "picture 95: the discharge's arc strip, a white core in a pale blue glow, one arc per v "
+       "half, round caps beyond u 0.195 and 0.805, 128 x 64",
+       &Arc95},
+      {"arc98", "resources/library/pictures/arc98.png",
+       "picture 98: the thin arc strip, a narrower core in a bluer glow, 128 x 64", &Arc98},
   };
   return kCommands;
 }
