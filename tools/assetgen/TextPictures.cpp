@@ -84,6 +84,28 @@ QImage LoadingText() {
   return TextPicture("Loading...", style);
 }
 
+QImage TextsTitle() {
+  TextStyle style;
+  style.size = 40;
+  return TextPicture("Glimvane", style);
+}
+
+QImage TextsScroll() {
+  TextStyle style;
+  style.size = 28;
+  style.weight = 400;
+  return TextPicture("Texts that scroll ", style);
+}
+
+QImage TextsLink() {
+  TextStyle style;
+  style.size = 24;
+  style.weight = 400;
+  style.italic = true;
+  style.color = 0xFFFFD040u;
+  return TextPicture("a link", style);
+}
+
 QImage LoadingCircle() {
   constexpr int kSide = 128, kDots = 12;
   constexpr double kRing = 46.0, kDot = 9.0, kPi = 3.14159265358979323846;

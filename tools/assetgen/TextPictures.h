@@ -28,4 +28,9 @@ QImage TextPicture(const QString& text, const TextStyle& style);
 QImage LoadingText();
 QImage LoadingCircle();
 
+// The texts scene's pictures: a bold white title, a line that scrolls, a yellow link.
+QImage TextsTitle();
+QImage TextsScroll();
+QImage TextsLink();
+
 }  // namespace assetgen

@@ -252,7 +252,7 @@ std::vector<uint8_t> WriteScene(Form form,
   return bytes;
 }
 
-GUID FixedGuid(std::u16string_view name) {
+base::Guid FixedGuid(std::u16string_view name) {
   // Two 64-bit FNV-1a hashes of the name's code units, from different offsets.
   uint64_t h[2] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull};
   for (uint64_t& v : h)
@@ -260,7 +260,7 @@ GUID FixedGuid(std::u16string_view name) {
       v ^= static_cast<uint64_t>(c);
       v *= 0x100000001b3ull;
     }
-  GUID g;
+  base::Guid g;
   g.data1 = static_cast<uint32_t>(h[0]);
   g.data2 = static_cast<uint16_t>(h[0] >> 32);
   g.data3 = static_cast<uint16_t>(((h[0] >> 48) & 0x0FFF) | 0x4000);  // a version-4 layout

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/Guid.h"
 #include "scene/resources/VQ_FileLink3.h"
 
 class VQ_ABObj_Constructor;
@@ -65,6 +67,8 @@ VQ_ImageFileLink LibraryImageLink(int id);
 // Switches the object's timeline to a kind: 0 continuous, 1 random, 2 manual, 3 following
 // another object.
 void SetTimelineKind(VQ_ABObj_Constructor& object, int kind);
+// An id made from a name, the same on every run (a version-4 layout).
+base::Guid FixedGuid(std::u16string_view name);
 // The object's name, and an id made from the name (built scenes are the same bytes run to run).
 void PlaceObject(VQ_ABObj_Constructor& object, const std::u16string& name);
 // Appends a scene object to a slide (the slide owns it until it is prepared).

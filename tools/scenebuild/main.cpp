@@ -10,6 +10,7 @@
 //                                                     the Kolvane flows, perspective, stretch
 //   scenebuild screenfx <output.zeq> <picture>        every background layer and shader effect
 //   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
+//   scenebuild texts <output.zeq> <picture>           both text families in every form
 //   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 //   scenebuild lights2 <output.zeq> <picture>         the underwater, lake and water ring lights
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "tools/scenebuild/LightScenes2.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
+#include "tools/scenebuild/TextScenes.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ int Usage() {
                "       scenebuild shaders3 <output.zeq> <picture>\n"
                "       scenebuild screenfx <output.zeq> <picture>\n"
                "       scenebuild generators <output.zeq> <picture>\n"
+               "       scenebuild texts <output.zeq> <picture>\n"
                "       scenebuild lights1 <output.zeq> <picture>\n"
                "       scenebuild lights2 <output.zeq> <picture>\n");
   return 2;
@@ -73,6 +76,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildGeneratorsScene(argv[3]);
     } else if (command == "lights2" && argc == 4) {
       bytes = scenebuild::BuildLights2Scene(argv[3]);
+    } else if (command == "texts" && argc == 4) {
+      bytes = scenebuild::BuildTextsScene(argv[3]);
     } else {
       return Usage();
     }
