@@ -115,6 +115,15 @@ std::span<const Command> Commands() {
       {"shape2027", "resources/library/pictures/shape2027.png",
        "picture 2027, \"Rain dreop\": a falling drop, round below, pointed above, 32 x 64",
        &RainDrop},
+      {"puffs3091", "resources/library/pictures/puffs3091.png",
+       "picture 3091: four white smoke puffs in a 2 x 2 atlas of 64 x 64 cells, soft discs broken "
+       "by noise, 128 x 128",
+       &SmokePuffs3091},
+      {"flame3092", "resources/library/pictures/flame3092.png",
+       "picture 3092: a soft white flame, a drop pointing up, densest low in the middle, 64 x 64",
+       &FlameBlob3092},
+      {"bursts-backdrop", "resources/scenes/pictures/bursts_backdrop.png",
+       "the bursts scene's backdrop: a night-blue vertical gradient, 640 x 480", &BurstsBackdrop},
       {"glyphs40", "resources/library/pictures/glyphs40.png",
        "picture 40: the matrix code's glyph strip, white with 34 glyphs in alpha (digits, "
        "mirrored letters, invented marks, 6 x 8 cells softened), glyph g centred in the g-th of "

@@ -13,12 +13,14 @@
 //   scenebuild texts <output.zeq> <picture>           both text families in every form
 //   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 //   scenebuild lights2 <output.zeq> <picture>         the underwater, lake and water ring lights
+//   scenebuild bursts <output.zeq> [picture]          every burst, fountain, splash and spray
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/VQ_Error.h"
+#include "tools/scenebuild/BurstScenes.h"
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes2.h"
 #include "tools/scenebuild/EffectScenes3.h"
@@ -43,7 +45,8 @@ int Usage() {
                "       scenebuild generators <output.zeq> <picture>\n"
                "       scenebuild texts <output.zeq> <picture>\n"
                "       scenebuild lights1 <output.zeq> <picture>\n"
-               "       scenebuild lights2 <output.zeq> <picture>\n");
+               "       scenebuild lights2 <output.zeq> <picture>\n"
+               "       scenebuild bursts <output.zeq> [picture]\n");
   return 2;
 }
 
@@ -78,6 +81,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildLights2Scene(argv[3]);
     } else if (command == "texts" && argc == 4) {
       bytes = scenebuild::BuildTextsScene(argv[3]);
+    } else if (command == "bursts" && (argc == 3 || argc == 4)) {
+      bytes = scenebuild::BuildBurstsScene(argc == 4 ? argv[3] : scenebuild::BurstsBackdrop());
     } else {
       return Usage();
     }
