@@ -15,6 +15,8 @@
 //   scenebuild lights2 <output.zeq> <picture>         the underwater, lake and water ring lights
 //   scenebuild bursts <output.zeq> [picture]          every burst, fountain, splash and spray
 //   scenebuild streams <output.zeq> [picture]         a stream, smoke 2, vortex, rays and rain
+//   scenebuild lines <output.zeq> <picture>           the growing, sliding, shooting and waving
+//                                                     lines (laid out for a 256 x 256 picture)
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,6 +29,7 @@
 #include "tools/scenebuild/EffectScenes3.h"
 #include "tools/scenebuild/LightScenes.h"
 #include "tools/scenebuild/LightScenes2.h"
+#include "tools/scenebuild/LineScenes.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/scenebuild/StreamScenes.h"
@@ -49,7 +52,8 @@ int Usage() {
                "       scenebuild lights1 <output.zeq> <picture>\n"
                "       scenebuild lights2 <output.zeq> <picture>\n"
                "       scenebuild bursts <output.zeq> [picture]\n"
-               "       scenebuild streams <output.zeq> [picture]\n");
+               "       scenebuild streams <output.zeq> [picture]\n"
+               "       scenebuild lines <output.zeq> <picture>\n");
   return 2;
 }
 
@@ -88,6 +92,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildTextsScene(argv[3]);
     } else if (command == "bursts" && (argc == 3 || argc == 4)) {
       bytes = scenebuild::BuildBurstsScene(argc == 4 ? argv[3] : scenebuild::BurstsBackdrop());
+    } else if (command == "lines" && argc == 4) {
+      bytes = scenebuild::BuildLinesScene(argv[3]);
     } else {
       return Usage();
     }
