@@ -271,6 +271,20 @@ TEST_F(FireflyTest, TheTrailIsDrawnUnderTheFireflies) {
   EXPECT_NE(draws[1].find(", 6,"), std::string::npos) << draws[1];
 }
 
+TEST_F(FireflyTest, FirefliesTakeTheFirstColour) {
+  auto* f = new ZQK_Firefly();
+  f->count.value = 2;
+  f->appearance.colors.colors.value = {0x0060FFFF, 0x00FF0000};
+  OurLook(f->appearance);
+  Run(f);
+  ASSERT_EQ(f->particles.size(), 2u);
+  mech_->Update(0.1);
+  const DX_V::PCT* v = mech_->LockQuads(1, 2);
+  ASSERT_NE(v, nullptr);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(v[i].color & 0x00FFFFFFu, 0x00FFFF60u) << i;  // not black
+  mech_->UnlockLayer(1);
+}
+
 TEST_F(FireflyTest, EachGlowingLookSwitchesTheLightMapWithoutReplacing) {
   const struct {
     int trailGlow, glow, count;

@@ -12,6 +12,8 @@
 //   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
 //   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 //   scenebuild lights2 <output.zeq> <picture>         the underwater light and the water ring
+//   scenebuild fields <output.zeq>                    field, path, trace, wanderers, fireflies and
+//                                                     the flight through space on our backdrop
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +23,7 @@
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes2.h"
 #include "tools/scenebuild/EffectScenes3.h"
+#include "tools/scenebuild/FieldScenes.h"
 #include "tools/scenebuild/LightScenes.h"
 #include "tools/scenebuild/LightScenes2.h"
 #include "tools/scenebuild/SampleScene.h"
@@ -40,7 +43,8 @@ int Usage() {
                "       scenebuild screenfx <output.zeq> <picture>\n"
                "       scenebuild generators <output.zeq> <picture>\n"
                "       scenebuild lights1 <output.zeq> <picture>\n"
-               "       scenebuild lights2 <output.zeq> <picture>\n");
+               "       scenebuild lights2 <output.zeq> <picture>\n"
+               "       scenebuild fields <output.zeq>\n");
   return 2;
 }
 
@@ -73,6 +77,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildGeneratorsScene(argv[3]);
     } else if (command == "lights2" && argc == 4) {
       bytes = scenebuild::BuildLights2Scene(argv[3]);
+    } else if (command == "fields" && argc == 3) {
+      bytes = scenebuild::BuildFieldsScene();
     } else {
       return Usage();
     }
