@@ -11,6 +11,7 @@
 #include "scene/resources/TextureUtilities.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "screenfx/OffscreenSizeHint.h"
+#include "screenfx/FakeLake2D.h"
 #include "screenfx/FakeUndervater.h"
 #include "screenfx/VQ_GlassBallLight.h"
 #include "screenfx/VQ_MatrixCodeLight.h"
@@ -560,6 +561,7 @@ void RegisterScreenfxClasses() {
   RegisterMatrixCodeLight();
   RegisterClass<VQ_FlameLight, VQ_2D_Light>(LightRegistry(), u"VQ_FlameLight");
   RegisterFakeUndervater();
+  RegisterFakeLake2D();
   RegisterWaterRingLight();
   RegisterShaderEffectClasses();
   ZQK_RenderObj::SetLightMapSwitch(&SwitchLightMapHook);

@@ -32,13 +32,7 @@ struct VQ_BallPosition {
 };
 
 // XYZ and two texture-coordinate pairs (FVF XYZ|TEX2, 28 bytes): the ball and its band.
-struct VQ_BallVertex {
-  float x, y, z;
-  float u0, v0;
-  float u1, v1;
-  static constexpr uint32_t kFVF = gfx::kFvfXyz | gfx::kFvfTex2;
-};
-static_assert(sizeof(VQ_BallVertex) == 28);
+using VQ_BallVertex = DX_V::PTT;
 
 // The process-wide rotation phase and the time it was last advanced at (both unclamped).
 struct GlassBallPhase {

@@ -42,6 +42,14 @@ struct PCT {
   static constexpr uint32_t kFVF = gfx::kFvfXyz | gfx::kFvfDiffuse | gfx::kFvfTex1;  // 0x142
 };
 
+// Position and two texture-coordinate pairs (the glass ball and its band, the lake's water).
+struct PTT {
+  float x, y, z;
+  float u0, v0;
+  float u1, v1;
+  static constexpr uint32_t kFVF = gfx::kFvfXyz | gfx::kFvfTex2;  // 0x202
+};
+
 // Pre-transformed position, colour and texture coordinates (screen quads).
 struct TPCT {
   float x, y, z, rhw;
@@ -56,5 +64,6 @@ static_assert(sizeof(PT) == 20 && PT::kFVF == 0x102);
 static_assert(sizeof(PNT) == 32 && PNT::kFVF == 0x112);
 static_assert(sizeof(PCT) == 24 && PCT::kFVF == 0x142);
 static_assert(sizeof(TPCT) == 28 && TPCT::kFVF == 0x144);
+static_assert(sizeof(PTT) == 28 && PTT::kFVF == 0x202);
 
 }  // namespace DX_V

@@ -19,25 +19,31 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-// An uncompressed A8R8G8B8 DDS picture of the given pixels (A8R8G8B8 values, row by row).
-std::vector<uint8_t> Dds(int w, int h, const std::vector<uint32_t>& pixels) {
+// The header of an uncompressed w x h DDS picture of `bits` bits a pixel, with its pixel-format
+// flags and channel masks (red, green, blue, alpha).
+std::vector<uint8_t> DdsHeader(int w, int h, uint32_t bits, uint32_t flags,
+                               const uint32_t (&masks)[4]) {
   std::vector<uint8_t> out = {'D', 'D', 'S', ' '};
   Put32(out, 124);
   Put32(out, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
   Put32(out, static_cast<uint32_t>(h));
   Put32(out, static_cast<uint32_t>(w));
-  Put32(out, static_cast<uint32_t>(w) * 4);
+  Put32(out, static_cast<uint32_t>(w) * bits / 8);
   for (int i = 0; i < 13; ++i) Put32(out, 0);  // depth, mip count, reserved
   Put32(out, 32);
-  Put32(out, 0x41);  // RGB with alpha
+  Put32(out, flags);
   Put32(out, 0);
-  Put32(out, 32);
-  Put32(out, 0x00FF0000);
-  Put32(out, 0x0000FF00);
-  Put32(out, 0x000000FF);
-  Put32(out, 0xFF000000);
+  Put32(out, bits);
+  for (uint32_t m : masks) Put32(out, m);
   Put32(out, 0x1000);  // a texture
   for (int i = 0; i < 4; ++i) Put32(out, 0);
+  return out;
+}
+
+// An uncompressed A8R8G8B8 DDS picture of the given pixels (A8R8G8B8 values, row by row).
+std::vector<uint8_t> Dds(int w, int h, const std::vector<uint32_t>& pixels) {
+  std::vector<uint8_t> out =
+      DdsHeader(w, h, 32, 0x41, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000});  // RGB, alpha
   for (uint32_t p : pixels) Put32(out, p);
   return out;
 }
@@ -52,19 +58,31 @@ int g_patternCount = 0;
 
 }  // namespace
 
-std::vector<uint8_t> MaskPicture(int w, int h, const std::function<bool(int x, int y)>& inside) {
+std::vector<uint8_t> PixelPicture(int w, int h, const std::function<uint32_t(int x, int y)>& pixel) {
   std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y * w + x)] = inside(x, y) ? 0xFFFFFFFFu : 0u;
+    for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y * w + x)] = pixel(x, y);
   return Dds(w, h, pixels);
 }
 
-std::vector<uint8_t> CheckPicture(int w, int h, int cell, uint32_t a, uint32_t b) {
-  std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+std::vector<uint8_t> MaskPicture(int w, int h, const std::function<bool(int x, int y)>& inside) {
+  return PixelPicture(w, h, [&](int x, int y) { return inside(x, y) ? 0xFFFFFFFFu : 0u; });
+}
+
+std::vector<uint8_t> BumpPicture(int w, int h,
+                                 const std::function<std::pair<int8_t, int8_t>(int x, int y)>& dudv) {
+  std::vector<uint8_t> out = DdsHeader(w, h, 16, 0x80000, {0x00FF, 0xFF00, 0, 0});  // du, dv
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      pixels[static_cast<size_t>(y * w + x)] = ((x / cell + y / cell) % 2 == 0) ? a : b;
-  return Dds(w, h, pixels);
+    for (int x = 0; x < w; ++x) {
+      const auto [du, dv] = dudv(x, y);
+      out.push_back(static_cast<uint8_t>(du));
+      out.push_back(static_cast<uint8_t>(dv));
+    }
+  return out;
+}
+
+std::vector<uint8_t> CheckPicture(int w, int h, int cell, uint32_t a, uint32_t b) {
+  return PixelPicture(w, h, [=](int x, int y) { return (x / cell + y / cell) % 2 == 0 ? a : b; });
 }
 
 void AddEffect(VQ_SlideContainer& slide, VQ_FX_Constructor* effect, float width, float height,

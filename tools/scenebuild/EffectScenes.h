@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class VQ_FX_Constructor;
@@ -15,8 +16,13 @@ class VQ_SlideContainer;
 
 namespace scenebuild {
 
+// A w x h A8R8G8B8 DDS picture of pixel(x, y) (A8R8G8B8 values).
+std::vector<uint8_t> PixelPicture(int w, int h, const std::function<uint32_t(int x, int y)>& pixel);
 // A w x h A8R8G8B8 DDS picture: opaque white where `inside`, transparent black elsewhere.
 std::vector<uint8_t> MaskPicture(int w, int h, const std::function<bool(int x, int y)>& inside);
+// A w x h V8U8 DDS bump picture: the signed (du, dv) pair of each pixel, row by row.
+std::vector<uint8_t> BumpPicture(int w, int h,
+                                 const std::function<std::pair<int8_t, int8_t>(int x, int y)>& dudv);
 // A w x h A8R8G8B8 DDS picture of two-colour checks of `cell` pixels (colours as A8R8G8B8).
 std::vector<uint8_t> CheckPicture(int w, int h, int cell, uint32_t a, uint32_t b);
 

@@ -11,7 +11,7 @@
 //   scenebuild screenfx <output.zeq> <picture>        every background layer and shader effect
 //   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
 //   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
-//   scenebuild lights2 <output.zeq> <picture>         the underwater light and the water ring
+//   scenebuild lights2 <output.zeq> <picture>         the underwater, lake and water ring lights
 //   scenebuild fields <output.zeq>                    field, path, trace, wanderers, fireflies and
 //                                                     the flight through space on our backdrop
 #include <cstdio>
