@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "particle_effects/BurstClasses.h"
 #include "particle_effects/ZQK_BrownAnimation.h"
 #include "particle_effects/ZQK_FieldPtclSys.h"
 #include "particle_effects/ZQK_Firefly.h"
@@ -19,6 +20,7 @@ void RegisterParticleEffectClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterParticleClasses();
+    RegisterBurstClasses();
     // Scene-object registry: the ribbon lines of lines/ and the systems beside them.
     RegisterClass<ZQK_FieldPtclSys>(SceneObjectRegistry(), ZQK_FieldPtclSys::kClassName);
     RegisterClass<ZQK_ParticlePath>(SceneObjectRegistry(), ZQK_ParticlePath::kClassName);

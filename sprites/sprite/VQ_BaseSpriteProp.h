@@ -23,6 +23,7 @@
 #include "scene/params/ColorParams.h"
 #include "scene/params/TimeParams.h"
 #include "scene/resources/VQ_FileLink3.h"
+#include "sprites/sprite/VQ_Sprite.h"
 #include "sprites/sprite/VQ_ViewObjCtrl.h"
 
 class VQ_SpriteArrayObj;

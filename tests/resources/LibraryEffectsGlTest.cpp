@@ -112,6 +112,8 @@ TEST_F(LibraryEffects, ScreenEffectsOfferWhatTheirClassesBind) {
         {"Vhalf", 3}, {"Color", 3}}},
       {190, {"Blend_Normal", "Blend_Screen", "Blend_ColorDodge", "Linear_Dodge", "Blend_Sum"},
        {{"Mask", 0}, {"Background", 0}, {"BlendColor", 4}}},
+      {97, {"Blend_Max", "Blend_Screen", "Blend_Normal", "Common"},
+       {{"Texture1", 0}, {"Texture2", 0}, {"BlendColor", 4}}},
       {63, {"BumpmapDistortLow2"},
        {{"Background", 0}, {"Bumpmap", 0}, {"stenght", 1}, {"Offset", 2}, {"bump_scale", 2}}},
       {91, {"Main", "MainFX"}, {{"Scale", 4}, {"Mask", 0}, {"Background", 0}, {"Direction", 2}}},

@@ -7,6 +7,7 @@
 #include "tools/assetgen/LightPictures.h"
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
+#include "tools/assetgen/SpritePictures.h"
 
 namespace assetgen {
 
@@ -113,6 +114,15 @@ std::span<const Command> Commands() {
       {"shape2027", "resources/library/pictures/shape2027.png",
        "picture 2027, \"Rain dreop\": a falling drop, round below, pointed above, 32 x 64",
        &RainDrop},
+      {"puffs3091", "resources/library/pictures/puffs3091.png",
+       "picture 3091: four white smoke puffs in a 2 x 2 atlas of 64 x 64 cells, soft discs broken "
+       "by noise, 128 x 128",
+       &SmokePuffs3091},
+      {"flame3092", "resources/library/pictures/flame3092.png",
+       "picture 3092: a soft white flame, a drop pointing up, densest low in the middle, 64 x 64",
+       &FlameBlob3092},
+      {"bursts-backdrop", "resources/scenes/pictures/bursts_backdrop.png",
+       "the bursts scene's backdrop: a night-blue vertical gradient, 640 x 480", &BurstsBackdrop},
       {"glyphs40", "resources/library/pictures/glyphs40.png",
        "picture 40: the matrix code's glyph strip, white with 34 glyphs in alpha (digits, "
        "mirrored letters, invented marks, 6 x 8 cells softened), glyph g centred in the g-th of "
@@ -128,6 +138,12 @@ std::span<const Command> Commands() {
       {"band184", "resources/library/pictures/band184.png",
        "picture 184: the band under the glass ball, a soft elliptical shadow, 256 x 128",
        &Band184},
+      {"arc95", "resources/library/pictures/arc95.png",
+       "picture 95: the discharge's arc strip, a white core in a pale blue glow, one arc per v "
+       "half, round caps beyond u 0.195 and 0.805, 128 x 64",
+       &Arc95},
+      {"arc98", "resources/library/pictures/arc98.png",
+       "picture 98: the thin arc strip, a narrower core in a bluer glow, 128 x 64", &Arc98},
   };
   return kCommands;
 }

@@ -250,4 +250,46 @@ QImage RainDrop() {
   });
 }
 
+// ---- the bursts' pictures ----
+
+// Four white puffs of smoke in a 2 x 2 atlas of 64 x 64 cells: a soft disc whose edge and body
+// are broken by noise, each cell with its own noise.
+QImage SmokePuffs3091() {
+  constexpr int kCell = kShape, kSide = 2 * kCell;
+  QImage image(kSide, kSide, QImage::Format_ARGB32);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const int cell = (y / kCell) * 2 + x / kCell;
+      double u, v;
+      Unit(x % kCell, y % kCell, kCell, kCell, u, v);
+      const double n = Fractal(x % kCell, y % kCell, kCell, 4, 3, 3091u + static_cast<uint32_t>(cell));
+      const double r2 = (u * u + v * v) * (1.0 + 0.35 * n);
+      const double q = Clamp01(1.0 - r2);
+      image.setPixel(x, y, Argb(255, 255, 255, Clamp01(q * q * (0.55 + 0.6 * (0.5 + 0.5 * n)))));
+    }
+  }
+  return image;
+}
+
+// A soft flame: white with an alpha like a drop pointing up, densest low in the middle.
+QImage FlameBlob3092() {
+  return Shape(kShape, kShape, [](double u, double v) {
+    const double width = 0.35 + 0.55 * Clamp01((v + 1.0) / 1.6);  // narrow at the top
+    const double dx = u / width, dy = (v - 0.25) / (v > 0.25 ? 0.75 : 1.25);
+    const double q = Clamp01(1.0 - (dx * dx + dy * dy));
+    return Argb(255, 255, 255, q * q * (0.6 + 0.4 * q));
+  });
+}
+
+// The bursts scene's backdrop: a dark night-blue vertical gradient, 640 x 480.
+QImage BurstsBackdrop() {
+  QImage image(640, 480, QImage::Format_RGB32);
+  for (int y = 0; y < 480; ++y) {
+    const double t = y / 479.0;
+    const QRgb c = qRgb(Byte(14 + 16 * t), Byte(18 + 20 * t), Byte(34 + 30 * t));
+    for (int x = 0; x < 640; ++x) image.setPixel(x, y, c);
+  }
+  return image;
+}
+
 }  // namespace assetgen

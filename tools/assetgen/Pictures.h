@@ -19,5 +19,10 @@ QImage ParticleShape3();
 QImage Sphere();
 QImage Bubble();
 QImage RainDrop();
+// The bursts' pictures: four white smoke puffs in a 2 x 2 atlas (resource 3091), a soft white
+// flame (3092), and the bursts scene's 640 x 480 backdrop.
+QImage SmokePuffs3091();
+QImage FlameBlob3092();
+QImage BurstsBackdrop();
 
 }  // namespace assetgen

@@ -12,6 +12,7 @@
 //   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
 //   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 //   scenebuild lights2 <output.zeq> <picture>         the underwater, lake and water ring lights
+//   scenebuild bursts <output.zeq> [picture]          every burst, fountain, splash and spray
 //   scenebuild fields <output.zeq>                    field, path, trace, wanderers, fireflies and
 //                                                     the flight through space on our backdrop
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "base/VQ_Error.h"
+#include "tools/scenebuild/BurstScenes.h"
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes2.h"
 #include "tools/scenebuild/EffectScenes3.h"
@@ -44,6 +46,7 @@ int Usage() {
                "       scenebuild generators <output.zeq> <picture>\n"
                "       scenebuild lights1 <output.zeq> <picture>\n"
                "       scenebuild lights2 <output.zeq> <picture>\n"
+               "       scenebuild bursts <output.zeq> [picture]\n"
                "       scenebuild fields <output.zeq>\n");
   return 2;
 }
@@ -77,6 +80,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildGeneratorsScene(argv[3]);
     } else if (command == "lights2" && argc == 4) {
       bytes = scenebuild::BuildLights2Scene(argv[3]);
+    } else if (command == "bursts" && (argc == 3 || argc == 4)) {
+      bytes = scenebuild::BuildBurstsScene(argc == 4 ? argv[3] : scenebuild::BurstsBackdrop());
     } else if (command == "fields" && argc == 3) {
       bytes = scenebuild::BuildFieldsScene();
     } else {
