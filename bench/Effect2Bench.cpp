@@ -27,6 +27,7 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/OffscreenSizeHint.h"
+#include "screenfx/FakeLake2D.h"
 #include "screenfx/FakeUndervater.h"
 #include "screenfx/VQ_DayToNight.h"
 #include "screenfx/VQ_FireFX.h"
@@ -35,6 +36,7 @@
 #include "screenfx/VQ_WaterRingLight.h"
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes2.h"
+#include "tools/scenebuild/LightScenes2.h"
 #include "tools/scenebuild/SceneBuilder.h"
 
 namespace {
@@ -213,7 +215,7 @@ void Shaders2FrameNull(benchmark::State& state) {
 BENCHMARK(Shaders2FrameNull)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One slide on the light of `kind`: 0 the plain light, 1 the underwater light, 2 the water
-// ring over the picture, 3 the ring over the light map.
+// ring over the picture, 3 the ring over the light map, 4 the lake with a generated map.
 std::filesystem::path LightSlide(int kind) {
   return SaveScene(
       scenebuild::WriteScene(scenebuild::Form::kCurrent,
@@ -221,6 +223,10 @@ std::filesystem::path LightSlide(int kind) {
                                VQ_SlideContainer* slide =
                                    scenebuild::AddPictureSlide(show, u"Slide 0", kPicture);
                                slide->mode = 1;
+                               if (kind == 4) {
+                                 scenebuild::MakeLake(*slide, scenebuild::LakeNormalMap(64));
+                                 return;
+                               }
                                VQ_2D_Light* light = nullptr;
                                if (kind == 1) light = new FakeUndervater();
                                if (kind >= 2) {
@@ -237,7 +243,7 @@ std::filesystem::path LightSlide(int kind) {
 
 const char* LightLabel(int kind) {
   static const char* const labels[] = {"plain", "underwater", "water ring",
-                                       "water ring, light map"};
+                                       "water ring, light map", "lake"};
   return labels[kind];
 }
 
@@ -255,7 +261,7 @@ void Lights2FrameNull(benchmark::State& state) {
   std::filesystem::remove(scene);
   state.SetLabel(LightLabel(kind));
 }
-BENCHMARK(Lights2FrameNull)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Lights2FrameNull)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
 // The same frames at 1920x1080 on the headless GL device, against the plain slide (0).
 void Lights2FrameHeadless1080p(benchmark::State& state) {
@@ -271,6 +277,6 @@ void Lights2FrameHeadless1080p(benchmark::State& state) {
   std::filesystem::remove(scene);
   state.SetLabel(LightLabel(kind));
 }
-BENCHMARK(Lights2FrameHeadless1080p)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Lights2FrameHeadless1080p)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

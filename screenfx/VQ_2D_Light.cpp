@@ -354,6 +354,10 @@ bool VQ_2D_Light::CreateLightMap() {
 void VQ_2D_Light::OnLostDevice() {
   lightMap.ReleaseTextures();
   targetTexture.Reset();
+  // The frame's draws leave the light map bound on a stage; the binding would keep it alive
+  // and the reset would be refused.
+  if (gfx::Device* device = GetResourceDevice())
+    for (uint32_t stage = 0; stage < 8; ++stage) device->SetTexture(stage, nullptr);
 }
 
 // ---- a frame ----

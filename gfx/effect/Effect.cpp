@@ -309,6 +309,15 @@ Result Effect::OnLostDevice() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   in_pass_ = begun_ = false;
   RestoreLocked();
+  // Default-pool textures go with the device: a value still holding one (a light map bound as
+  // the picture so far) would keep it alive and the reset would be refused. Their users set
+  // them again before they draw.
+  for (Value& v : values_) {
+    if (v.texture && v.texture->GetPool() == Pool::Default) {
+      v.texture.Reset();
+      v.texture_state = TextureState::Unset;
+    }
+  }
   return Result::Ok;
 }
 

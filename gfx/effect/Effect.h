@@ -68,7 +68,8 @@ class Effect : public RefCounted {
   Result End();
 
   // The device is lost / was reset: an open Begin is dropped (a reset put every state back to
-  // its default); values, technique and shaders are kept.
+  // its default); values, technique and shaders are kept, except default-pool textures, which
+  // the loss releases (a value holding one would keep it alive and the reset refused).
   Result OnLostDevice();
   Result OnResetDevice();
 

@@ -313,5 +313,26 @@ TEST_F(EffectNull, LossDropsAnOpenBeginAndKeepsValues) {
   effect_->End();
 }
 
+TEST_F(EffectNull, LossReleasesDefaultPoolTexturesAndKeepsManagedOnes) {
+  // A render target bound as a value would outlive the loss and the reset would be refused.
+  Ptr<Texture> target =
+      device_->CreateTexture(4, 4, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default);
+  Ptr<Texture> mask = NewTexture();
+  effect_->SetTexture("Background", target.Get());
+  effect_->SetTexture("Mask", mask.Get());
+  effect_->OnLostDevice();
+  target.Reset();
+  PresentParams p;
+  p.backBufferWidth = 32;
+  p.backBufferHeight = 32;
+  EXPECT_EQ(device_->Reset(p), Result::Ok);
+  effect_->OnResetDevice();
+  effect_->Begin(nullptr, 0);
+  effect_->BeginPass(0);
+  EXPECT_EQ(S().textures[1], mask) << "the managed mask is kept";
+  effect_->EndPass();
+  effect_->End();
+}
+
 }  // namespace
 }  // namespace gfx

@@ -8,17 +8,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
-#include "base/Random.h"
+#include "host/render/ZQK_RenderContext.h"
+#include "scene/resources/ResourceDevice.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/FakeLake2D.h"
 #include "screenfx/FakeUndervater.h"
+#include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/VQ_WaterRingLight.h"
 #include "tests/support/GlTest.h"
 #include "tools/scenebuild/EffectScenes.h"
@@ -108,8 +112,7 @@ TEST_F(Lights2Golden, UnderwaterWobblesTheWholeFrame) {
 TEST_F(Lights2Golden, TheWaterRingInBothModes) {
   const test::Image plain = Render({}, 1.0);
   for (int mode : {0, 1}) {
-    // The drops fall where the process's random stream says: seeded, 60 steps to t 1.
-    base::SRand(1234);
+    // The drops fall where the random stream says; the renderer seeds it: 60 steps to t 1.
     const test::Image ring = Render(
         [mode] {
           auto* light = new VQ_WaterRingLight();
@@ -180,6 +183,60 @@ TEST_F(Lights2Golden, TheLakeMirrorsThePictureAboutItsHorizon) {
   EXPECT_TRUE(Near(bumped.At(31, 36), 0, 255, 0)) << test::ToString(bumped.At(31, 36));
   EXPECT_TRUE(Near(bumped.At(29, 36), 255, 0, 0)) << test::ToString(bumped.At(29, 36));
   EXPECT_TRUE(Near(bumped.At(10, 22), 0, 0, 255));  // the picture above is not moved
+}
+
+TEST_F(Lights2Golden, AFlatRingSamplesThePictureCentreAtTheViewCentre) {
+  // The layer straight on the GL device: a 2 x 2 picture of four colours shown as 64 x 40.
+  // With the field flat the view ray at the centre meets the water head on: the pixels
+  // around the view's centre (between the two middle vertices) read uv (0.5, 0.5), where the
+  // linear filter mixes the four texels equally; a quadrant's middle reads its own colour.
+  SetResourceDevice(&Dev());
+  VQ_DocResManager manager;
+  ScopedCurrentDocResManager current(&manager);
+  ZQK_RenderContext context;
+  CurrentRenderContextSlot() = &context;
+  SetOffscreenSizeHint({64, 40, 1});
+  {
+    VQ_SlideContainer slide;
+    auto* ring = new VQ_WaterRingLight();
+    ring->imageLink.value.path = u"four.png";
+    VQ_Texture texture = Dev().CreateTexture(2, 2, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
+    gfx::LockedRect rect;
+    ASSERT_EQ(texture->LockRect(0, &rect, nullptr, 0), gfx::Result::Ok);
+    const uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    for (int y = 0; y < 2; ++y)
+      std::memcpy(static_cast<uint8_t*>(rect.bits) + y * rect.pitch, colours + 2 * y, 8);
+    texture->UnlockRect(0);
+    VQ_TextureInfo info;
+    info.Set(texture, 64, 40);
+    manager.GetTextures(ring->imageLink).SetSingle(info);
+    slide.content = VQ_SafePtr<VQ_2D_Light>(ring);
+    slide.Prepare();
+    ring->OnResetDevice();
+    VQ_TexQuad screen;
+    ring->ApplyView(screen.FromBackBuffer());
+    ring->surface->field.assign(ring->surface->field.size(), VQ_RippleSurface::Cell{});
+    ring->surface->Step({0.0f, 120.0f, 0.0f});
+    Dev().BeginScene();
+    Dev().Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
+    slide.Render(false);
+    Dev().EndScene();
+    const test::Image image = ReadBackBuffer();
+    // The highlight adds at most a few levels over the picture.
+    for (const auto& [x, y] : {std::pair{31, 19}, {32, 19}, {31, 20}, {32, 20}}) {
+      const test::Rgba p = image.At(x, y);
+      EXPECT_NEAR(p.r, 128, 16) << x << "," << y << " " << test::ToString(p);
+      EXPECT_NEAR(p.g, 128, 16) << x << "," << y << " " << test::ToString(p);
+      EXPECT_NEAR(p.b, 128, 16) << x << "," << y << " " << test::ToString(p);
+    }
+    EXPECT_TRUE(Near(image.At(16, 10), 255, 0, 0)) << test::ToString(image.At(16, 10));
+    EXPECT_TRUE(Near(image.At(48, 30), 255, 255, 255)) << test::ToString(image.At(48, 30));
+    slide.content.Release();
+  }
+  GetViewQuadStack().clear();
+  CurrentRenderContextSlot() = nullptr;
+  SetOffscreenSizeHint({});
+  SetResourceDevice(nullptr);
 }
 
 }  // namespace

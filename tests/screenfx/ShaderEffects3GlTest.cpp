@@ -97,6 +97,101 @@ TEST_F(Shaders3Golden, CentredEffectsStayFiniteAtTheirCentre) {
   }
 }
 
+// Hand-computed displacements over the whole picture (no mask). Four-colour picture: red,
+// green above, blue, white below, split at (32, 20); bands picture: rows 0-9 red, 10-29 green,
+// 30-39 blue.
+class Shaders3Probe : public Shaders3Golden {
+ protected:
+  std::filesystem::path Picture(const std::string& name,
+                                const std::function<uint32_t(int x, int y)>& pixel) {
+    const std::vector<uint8_t> bytes = scenebuild::PixelPicture(64, 40, pixel);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("glimvane_probe_" + std::to_string(::getpid()) + "_" + name + ".dds");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    files_.push_back(path);
+    return path;
+  }
+  std::filesystem::path Quadrants() {
+    return Picture("quadrants", [](int x, int y) {
+      static const uint32_t kColours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+      return kColours[(y >= 20 ? 2 : 0) + (x >= 32 ? 1 : 0)];
+    });
+  }
+  std::filesystem::path Bands() {
+    return Picture("bands", [](int, int y) {
+      return y < 10 ? 0xFFFF0000u : y < 30 ? 0xFF00FF00u : 0xFF0000FFu;
+    });
+  }
+  // Class `index` in mode 1 over the whole of `picture`, changed by `set`, at `time`.
+  test::Image RenderWhole(const std::filesystem::path& picture, size_t index,
+                          const std::function<void(VQ_FX_Constructor&)>& set, double time) {
+    return Render(scenebuild::BuildEffectScene(picture, 64, 40, [&] {
+      std::vector<VQ_FX_Constructor*> all = scenebuild::MakeShaders3Effects(1, 32, 20);
+      VQ_FX_Constructor* chosen = all[index];
+      for (VQ_FX_Constructor* fx : all)
+        if (fx != chosen) delete fx;
+      set(*chosen);
+      return std::vector<VQ_FX_Constructor*>{chosen};
+    }, false), time);
+  }
+  static bool Near(const test::Rgba& p, int r, int g, int b) {
+    return std::abs(p.r - r) <= 24 && std::abs(p.g - g) <= 24 && std::abs(p.b - b) <= 24;
+  }
+};
+
+TEST_F(Shaders3Probe, RotationByAQuarterTurnMovesEachQuadrant) {
+  // A circle about the picture's centre at 2 rad/s; by 0.7 s the turn is 1.4 to 1.8 rad (the
+  // first step after load counts as up to 0.2 s). A quadrant's centre, 32 degrees off the x
+  // axis, then shows the next quadrant: q = p M with M = (cos, sin; -sin, cos), so at a quarter
+  // turn (-16, -10) reads (10, -16), top right.
+  const test::Image image = RenderWhole(Quadrants(), 3, [](VQ_FX_Constructor& f) {
+    auto& r = static_cast<VQ_RotationFX&>(f);
+    r.ellipse.SetValue(1000u);
+    r.axisAngle.value = 0;
+    r.speed.SetValue(400u);
+    r.centre.value = {32, 20, 0};
+  }, 0.7);
+  EXPECT_TRUE(Near(image.At(16, 10), 0, 255, 0)) << test::ToString(image.At(16, 10));
+  EXPECT_TRUE(Near(image.At(48, 10), 255, 255, 255)) << test::ToString(image.At(48, 10));
+  EXPECT_TRUE(Near(image.At(48, 30), 0, 0, 255)) << test::ToString(image.At(48, 30));
+  EXPECT_TRUE(Near(image.At(16, 30), 255, 0, 0)) << test::ToString(image.At(16, 30));
+}
+
+TEST_F(Shaders3Probe, StretchByAHalfAcrossAHorizontalLine) {
+  // The line v = 0.5, strength 0.5: row v reads 0.5 + 0.5 (v - 0.5), so the green band
+  // (rows 10-29) fills rows 0-39; row 2 reads row 11.25, row 37 row 28.75.
+  const test::Image plain = Render(scenebuild::BuildEffectScene(Bands(), 64, 40, [] {
+    return std::vector<VQ_FX_Constructor*>{};
+  }));
+  const test::Image image = RenderWhole(Bands(), 9, [](VQ_FX_Constructor& f) {
+    auto& s = static_cast<VQ_StretchFX&>(f);
+    s.stretchMode.value = 1;
+    s.amplitudeA.SetValue(50u);
+    s.centre.value = {32, 20, 0};
+  }, 0.5);
+  EXPECT_TRUE(Near(plain.At(20, 2), 255, 0, 0));
+  for (int y : {2, 20, 37})
+    EXPECT_TRUE(Near(image.At(20, y), 0, 255, 0)) << y << ": " << test::ToString(image.At(20, y));
+}
+
+TEST_F(Shaders3Probe, ExpandKeepsItsCentre) {
+  // Centre (16, 10), strength 1, s 1: a point at r = |(uv - C) Scale.xy| reads
+  // C + (uv - C) r. (40, 10) is 24 pixels right, r = 0.375 x 1.6 = 0.6: it reads x 30.4, red.
+  const test::Image plain = Render(scenebuild::BuildEffectScene(Quadrants(), 64, 40, [] {
+    return std::vector<VQ_FX_Constructor*>{};
+  }));
+  const test::Image image = RenderWhole(Quadrants(), 1, [](VQ_FX_Constructor& f) {
+    auto& e = static_cast<VQ_ExpandFX&>(f);
+    e.expandMode.value = 0;
+    e.forward.SetValue(200u);
+    e.centre.value = {16, 10, 0};
+  }, 0.5);
+  EXPECT_EQ(image.At(16, 10), plain.At(16, 10));
+  EXPECT_TRUE(Near(plain.At(40, 10), 0, 255, 0));
+  EXPECT_TRUE(Near(image.At(40, 10), 255, 0, 0)) << test::ToString(image.At(40, 10));
+}
+
 TEST_F(Shaders3Golden, TheSceneOfTheTenClassesRenders) {
   const test::Image plain = Plain();
   const test::Image image = Render(scenebuild::BuildShaders3Scene(kPicture));
@@ -107,13 +202,18 @@ TEST_F(Shaders3Golden, TheSceneOfTheTenClassesRenders) {
 TEST_F(Shaders3Golden, TheClosingSceneRendersEverySlide) {
   const test::Image plain = Plain();
   const std::vector<uint8_t> scene = scenebuild::BuildScreenfxScene(kPicture);
-  // The first slide is the plain light: its effects lie in the right half only.
-  const test::Image first = Render(scene, 0.5);
-  EXPECT_LE(MaxDiff(first, plain, 0, 30), 2);
-  EXPECT_GT(MaxDiff(first, plain, 34, 64), 16);
-  for (double t : {6.0, 12.0, 18.0, 24.0, 30.0, 36.0}) {
-    const test::Image image = Render(scene, t);
-    EXPECT_EQ(image.width, 64u) << t;
+  // Seven slides of 12 s, the first from 1 s in: slide k is at its middle at 12 k + 5. The 22
+  // effects go round the slides (4 on the first, 3 on each other), each masked to its stripe
+  // of the right half, which differs from the plain picture on every slide.
+  for (int k = 0; k < 7; ++k) {
+    const test::Image image = Render(scene, 12.0 * k + 5.0);
+    ASSERT_EQ(image.width, 64u) << k;
+    // The underwater slide's objects (water, waterfall in mode 2, radial flow in mode 0) show
+    // faintly through its wobble at this size.
+    EXPECT_GT(MaxDiff(image, plain, 34, 64), k == 4 ? 4 : 16) << "slide " << k;
+    if (k == 0) {
+      EXPECT_LE(MaxDiff(image, plain, 0, 30), 2);  // the plain light's left half
+    }
   }
 }
 

@@ -161,22 +161,39 @@ RecordBytes Cloud() {
 
 // ---- records ----
 
-TEST_F(Effects3, CurrentRecordsAreWrittenBackIdentically) {
-  const std::vector<RecordBytes> records = {
-      Cloud(),
-      RecordBytes().Head(u"VQ_ExpandFX", 2).U32(50).U32(20).I32(3).Append(Central(100, 200)),
-      RecordBytes().Head(u"VQ_RadialWaveFX", 3).U32(40).U32(30).U32(20).I32(1)
-          .Append(Central(10, 20)),
-      RecordBytes().Head(u"VQ_RotationFX", 1).U32(2000).U32(90).I32(1).Append(Central(1, 2)),
-      RecordBytes().Head(u"VQ_BendFX", 2).U32(50).U32(20).U32(10).I32(4).Append(Central(5, 6)),
-      RecordBytes().Head(u"VQ_KolvaneLinear", 1).Append(Direction(100, 90)),
-      RecordBytes().Head(u"VQ_KolvaneRadial", 2).U32(50).I32(2).Append(Central(3, 4)),
-      RecordBytes().Head(u"VQ_KolvaneVortical", 1).U32(30).U32(45).I32(1).U32(50)
-          .Append(Central(3, 4)),
-      RecordBytes().Head(u"VQ_PerspectiveFX", 3).U32(100).U32(2).I32(4).U32(60)
-          .Append(Line(30, 480, 270)),
-      RecordBytes().Head(u"VQ_StretchFX", 1).I32(1).U32(50).U32(30).Append(Line(0, 960, 540)),
+// The current record of each of the ten classes: its head and own fields, then its bases.
+struct CurrentRecord {
+  std::u16string name;
+  RecordBytes own;
+  RecordBytes bases;
+  RecordBytes Whole() const { return RecordBytes().Append(own).Append(bases); }
+};
+
+std::vector<CurrentRecord> CurrentRecords() {
+  const RecordBytes cloud = Cloud();
+  const RecordBytes direction = Direction(0, 90);
+  RecordBytes cloudOwn = cloud;
+  cloudOwn.Cut(direction.Size());
+  return {
+      {u"VQ_CloudFX", cloudOwn, direction},
+      {u"VQ_ExpandFX", RecordBytes().Head(u"VQ_ExpandFX", 2).U32(50).U32(20).I32(3), Central(100, 200)},
+      {u"VQ_RadialWaveFX", RecordBytes().Head(u"VQ_RadialWaveFX", 3).U32(40).U32(30).U32(20).I32(1),
+       Central(10, 20)},
+      {u"VQ_RotationFX", RecordBytes().Head(u"VQ_RotationFX", 1).U32(2000).U32(90).I32(1), Central(1, 2)},
+      {u"VQ_BendFX", RecordBytes().Head(u"VQ_BendFX", 2).U32(50).U32(20).U32(10).I32(4), Central(5, 6)},
+      {u"VQ_KolvaneLinear", RecordBytes().Head(u"VQ_KolvaneLinear", 1), Direction(100, 90)},
+      {u"VQ_KolvaneRadial", RecordBytes().Head(u"VQ_KolvaneRadial", 2).U32(50).I32(2), Central(3, 4)},
+      {u"VQ_KolvaneVortical", RecordBytes().Head(u"VQ_KolvaneVortical", 1).U32(30).U32(45).I32(1).U32(50),
+       Central(3, 4)},
+      {u"VQ_PerspectiveFX", RecordBytes().Head(u"VQ_PerspectiveFX", 3).U32(100).U32(2).I32(4).U32(60),
+       Line(30, 480, 270)},
+      {u"VQ_StretchFX", RecordBytes().Head(u"VQ_StretchFX", 1).I32(1).U32(50).U32(30), Line(0, 960, 540)},
   };
+}
+
+TEST_F(Effects3, CurrentRecordsAreWrittenBackIdentically) {
+  std::vector<RecordBytes> records;
+  for (const CurrentRecord& r : CurrentRecords()) records.push_back(r.Whole());
   for (const RecordBytes& record : records) {
     uint64_t left = 1;
     auto object = ReadAs<VQ_FX_Constructor>(record, &left);
@@ -245,23 +262,25 @@ TEST_F(Effects3, OlderVersionsReadToTheirCurrentValues) {
 }
 
 TEST_F(Effects3, CutRecordsAreErrorsWithTheClassAndOffset) {
-  RecordBytes cloud = Cloud();
-  for (uint64_t cut : {uint64_t{1}, cloud.Size() / 2, cloud.Size() - 60}) {
-    RecordBytes b = Cloud();
-    b.Cut(cut);
-    try {
-      ReadAs<VQ_CloudFX>(b);
-      ADD_FAILURE() << "accepted a cut at " << cut;
-    } catch (const VQ_Error& e) {
-      EXPECT_THAT(e.Describe(), HasSubstr("record at offset")) << cut;
+  // Every class, cut anywhere after its head (class name and version): an error with the
+  // offset, naming the class while the cut lies in its own fields.
+  for (const CurrentRecord& r : CurrentRecords()) {
+    const RecordBytes whole = r.Whole();
+    const std::string name(r.name.begin(), r.name.end());
+    const size_t head = RecordBytes().Head(r.name, 1).Size();
+    for (size_t cut = 1; cut + head <= whole.Size(); ++cut) {
+      RecordBytes b = whole;
+      b.Cut(cut);
+      try {
+        ReadAs<VQ_FX_Constructor>(b);
+        ADD_FAILURE() << name << " accepted a cut of " << cut;
+      } catch (const VQ_Error& e) {
+        EXPECT_THAT(e.Describe(), HasSubstr("record at offset")) << name << " " << cut;
+        if (whole.Size() - cut < r.own.Size()) {
+          EXPECT_THAT(e.Describe(), HasSubstr(name + " record at offset")) << cut;
+        }
+      }
     }
-  }
-  RecordBytes stretch = RecordBytes().Head(u"VQ_StretchFX", 1).I32(1).U32(50);
-  try {
-    ReadAs<VQ_StretchFX>(stretch);
-    ADD_FAILURE() << "accepted";
-  } catch (const VQ_Error& e) {
-    EXPECT_THAT(e.Describe(), HasSubstr("VQ_StretchFX record at offset"));
   }
 }
 
@@ -504,6 +523,25 @@ TEST_F(Effects3, ClocksAfterThirtyDaysMatchTheSamePhaseNearStart) {
   rotation.Update(0.0);
   rotation.CoordTransform(b);
   ExpectNear({b[0], b[1], b[2], b[3]}, {a[0], a[1], a[2], a[3]}, 1e-4f, "coord_transf");
+
+  // The cloud's drift wraps by 1024. Direction 360 (an angle of 360 - 360 = 0) is exact in
+  // single precision, so the drift is (-t, 0); other angles carry the float direction's
+  // rounding (about 2e-7 of t across the drift).
+  GetCurrentSceneFrame().width = 1000;
+  GetCurrentSceneFrame().height = 500;
+  VQ_CloudFX cloud;
+  cloud.effectLink = VQ_HLSLEffectFile(VQ_CloudFX::kEffectId, kLibraryFileName);
+  cloud.cloudImage.value = VQ_LinkKey{kLibraryFileName, 5};
+  cloud.direction.SetValue(360u);
+  VQ_BrushObj* drift = Play(cloud);
+  std::vector<float> start, month;
+  for (double t : {2.0, std::floor(days / 1024.0) * 1024.0 + 2.0}) {
+    drift->Effect()->SetEffectTime(t);
+    drift->Draw(&light());
+    (t == 2.0 ? start : month) = Bound(drift, "Velocity", 2);
+  }
+  ExpectNear(start, {-2, 0}, 1e-6f, "Velocity at 2");
+  ExpectNear(month, start, 1e-4f, "Velocity");
 }
 
 }  // namespace

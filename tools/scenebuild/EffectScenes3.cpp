@@ -7,6 +7,7 @@
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/VQ_CentralFX.h"
 #include "screenfx/VQ_CloudFX.h"
+#include "screenfx/FakeUndervater.h"
 #include "screenfx/VQ_DayToNight.h"
 #include "screenfx/VQ_FireFX.h"
 #include "screenfx/VQ_FlameLight.h"
@@ -18,9 +19,11 @@
 #include "screenfx/VQ_MoveFX.h"
 #include "screenfx/VQ_PatternBrush.h"
 #include "screenfx/VQ_WaterFX.h"
+#include "screenfx/VQ_WaterRingLight.h"
 #include "screenfx/VQ_WavesFX.h"
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes2.h"
+#include "tools/scenebuild/LightScenes2.h"
 #include "tools/scenebuild/SceneBuilder.h"
 
 namespace scenebuild {
@@ -191,7 +194,11 @@ std::vector<VQ_FX_Constructor*> EarlierEffects() {
   fall->layerCount.value = 4;
   fall->amplitude.SetValue(25u);
   fall->peak.SetValue(40u);
-  return {pattern, patternC, copy,  new VQ_WavesFX(), new VQ_WaterFX(), new VQ_LightFX(),
+  auto* waves = new VQ_WavesFX();
+  waves->amplitude.SetValue(400u);  // 0.1 of the picture, to show on small renders
+  auto* light = new VQ_LightFX();
+  light->intensity.SetValue(200u);
+  return {pattern, patternC, copy,  waves, new VQ_WaterFX(), light,
           light2,  new VQ_FireFX(), night, heat, move, fall};
 }
 
@@ -206,7 +213,13 @@ std::vector<uint8_t> BuildScreenfxScene(const std::filesystem::path& picture) {
         AddPictureSlide(show, u"Plain light", picture),
         AddLightSlide<VQ_FlameLight>(show, u"Flame light", picture),
         AddLightSlide<VQ_GlassBallLight>(show, u"Glass ball", picture),
-        AddLightSlide<VQ_MatrixCodeLight>(show, u"Matrix code", picture)};
+        AddLightSlide<VQ_MatrixCodeLight>(show, u"Matrix code", picture),
+        AddLightSlide<FakeUndervater>(show, u"Underwater", picture),
+        AddPictureSlide(show, u"Lake", picture),
+        AddLightSlide<VQ_WaterRingLight>(show, u"Water ring", picture)};
+    MakeLake(*slides[5], LakeNormalMap(64));
+    // The ring over the light map: its water shows the picture and the slide's objects.
+    static_cast<VQ_WaterRingLight*>(slides[6]->content.Get())->lightMapSwitch.value = 1;
     std::vector<VQ_FX_Constructor*> effects = EarlierEffects();
     const std::vector<VQ_FX_Constructor*> mine = MakeShaders3Effects(1, w * 0.75f, h * 0.5f);
     effects.insert(effects.end(), mine.begin(), mine.end());

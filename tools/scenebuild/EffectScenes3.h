@@ -28,10 +28,11 @@ std::vector<VQ_FX_Constructor*> MakeShaders3Effects(int mode, float cx, float cy
 // picture's size (read from a PNG's header; other pictures count as 2560 x 1600).
 std::vector<uint8_t> BuildShaders3Scene(const std::filesystem::path& picture);
 
-// "screenfx", a scene of every background layer built (the plain light, the flame light, the
-// glass ball and the matrix code, one per slide) and the 22 shader-effect classes spread over
-// them in modes 0, 1 and 2, each with its mask in a stripe of the picture's right half; the
-// scene-supplied effects are embedded as HLSL so that our fallbacks draw them.
+// "screenfx", a scene of every background layer (the plain light, the flame light, the glass
+// ball, the matrix code, the underwater light, the lake with a generated V8U8 normal map and
+// the water ring over the light map, one per slide) and the 22 shader-effect classes spread
+// over them in modes 0, 1 and 2, each with its mask in a stripe of the picture's right half;
+// the scene-supplied effects are embedded as HLSL so that our fallbacks draw them.
 std::vector<uint8_t> BuildScreenfxScene(const std::filesystem::path& picture);
 
 }  // namespace scenebuild
