@@ -12,6 +12,10 @@
 #include "particle_effects/lines/PathLines.h"
 #include "particle_effects/lines/ZQK_ShootingLine.h"
 #include "particle_effects/lines/ZQK_WavingLine.h"
+#include "particle_effects/streams/VQ_RainOnGlass.h"
+#include "particle_effects/streams/VQ_RayOfLight.h"
+#include "particle_effects/streams/VQ_StreamPtclSys.h"
+#include "particle_effects/streams/ZQK_VortexPtclSys.h"
 #include "particles/ParticleClasses.h"
 #include "scene/registry/IOF_Readers.h"
 #include "scene/registry/Registries.h"
@@ -27,6 +31,11 @@ void RegisterParticleEffectClasses() {
     RegisterClass<ZQK_ParticleTrace>(SceneObjectRegistry(), ZQK_ParticleTrace::kClassName);
     RegisterClass<ZQK_BrownAnimation>(SceneObjectRegistry(), ZQK_BrownAnimation::kClassName);
     RegisterClass<ZQK_Firefly>(SceneObjectRegistry(), ZQK_Firefly::kClassName);
+    RegisterClass<VQ_StreamPtclSys>(SceneObjectRegistry(), VQ_StreamPtclSys::kName);
+    RegisterClass<VQ_PtclSmoke2>(SceneObjectRegistry(), VQ_PtclSmoke2::kName);
+    RegisterClass<ZQK_VortexPtclSys>(SceneObjectRegistry(), ZQK_VortexPtclSys::kName);
+    RegisterClass<VQ_RayOfLight>(SceneObjectRegistry(), VQ_RayOfLight::kName);
+    RegisterClass<VQ_RainOnGlass>(SceneObjectRegistry(), VQ_RainOnGlass::kName);
     RegisterClass<ZQK_GrovingLine>(SceneObjectRegistry(), ZQK_GrovingLine::kName);
     RegisterClass<ZQK_SlidingLine>(SceneObjectRegistry(), ZQK_SlidingLine::kName);
     RegisterClass<ZQK_ShootingLine>(SceneObjectRegistry(), ZQK_ShootingLine::kName);

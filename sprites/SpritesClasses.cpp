@@ -5,6 +5,11 @@
 #include <mutex>
 
 #include "scene/registry/Registries.h"
+#include "sprites/effects/VQ_FishConstructor.h"
+#include "sprites/effects/VQ_FogConstructor.h"
+#include "sprites/effects/VQ_GodRayConstructor.h"
+#include "sprites/effects/VQ_LightingConstructor.h"
+#include "sprites/effects/VQ_SparkleConstructor.h"
 #include "sprites/flow/VQ_FlowConstructor.h"
 #include "sprites/fx/VQ_DischargeFXConstructor.h"
 
@@ -16,5 +21,12 @@ void RegisterSpritesClasses() {
     RegisterClass<VQ_FlowConstructor>(registry, u"VQ_FlowConstructor");
     RegisterClass<VQ_RainConstructor>(registry, u"VQ_RainConstructor");
     RegisterClass<VQ_DischargeFXConstructor>(registry, u"VQ_DischargeFXConstructor");
+    RegisterClass<VQ_GodRayConstructor>(registry, u"VQ_GodRayConstructor");
+    RegisterClass<VQ_SparkleConstructor>(registry, u"VQ_SparkleConstructor");
+    RegisterClass<VQ_FishConstructor>(registry, u"VQ_FishConstructor");
+    RegisterClass<VQ_GhostConstructor>(registry, u"VQ_GhostConstructor");
+    RegisterClass<VQ_BirdConstructor>(registry, u"VQ_BirdConstructor");
+    RegisterClass<VQ_FogConstructor>(registry, u"VQ_FogConstructor");
+    RegisterClass<VQ_LightingConstructor>(registry, u"VQ_LightingConstructor");
   });
 }

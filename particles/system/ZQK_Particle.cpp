@@ -128,15 +128,6 @@ ZQK_ParticleHandle NewParticle(ZQK_ParticlePool& pool, const base::Vec3& start) 
 
 void StepParticles(ZQK_ParticleList& list, float step) {
   for (auto it = list.begin(); it != list.end();) {
-    // The particles two and four places on are fetched now; the walk is redone every time,
-    // since a step may change the list after this particle.
-    auto ahead = it;
-    for (int i = 0; i < 2 && ahead != list.end(); ++i) ++ahead;
-    if (ahead != list.end()) {
-      if (*ahead) PrefetchRoutines(ahead->Get());
-      for (int i = 0; i < 2 && ahead != list.end(); ++i) ++ahead;
-      if (ahead != list.end()) PrefetchParticle(ahead->Get());
-    }
     if (*it && !(*it)->Step(step)) {
       it = list.erase(it);
     } else {

@@ -90,11 +90,12 @@ class ZQK_Particle {
   float Lifetime() const;
   ZQK_ParticlePool* Pool() const { return pool_; }
 
-  base::Matrix matrix;
+  // Laid out by use, so that each pass over a list reads as few cache lines as it can: first
+  // what the step and the quads both read, then what only the quads read, then what only the
+  // step reads, then the rest.
+  VQ_SafePtr<InnerParticleRoutine> primary;
+  COLORREF color = 0;
   base::Vec3 position{};
-  base::Vec3 velocity{};
-  base::Vec3 constantForce{};
-  base::Vec3 frameAcceleration{};
   base::Vec3 direction{};
   base::Vec3 perpendicular{};
   // [0] age (seconds, or distance), [1] size sample, [2] opacity sample, [3] spin, [4] [5] free,
@@ -103,13 +104,15 @@ class ZQK_Particle {
   // Per-step multipliers, 1 before the routine list runs: [1] size, [2] opacity,
   // [4] displacement along the direction, [5] across it, [6] lateral factor.
   float factors[7] = {};
-  int32_t pathPoint = 0;
   base::Vec2 cellSize{1, 1};
   base::Vec2 cellOffset{};
-  COLORREF color = 0;
-  int32_t flags = 0;
+  base::Matrix matrix;
+  base::Vec3 velocity{};
+  base::Vec3 constantForce{};
+  base::Vec3 frameAcceleration{};
   ZQK_RoutineArray routines;
-  VQ_SafePtr<InnerParticleRoutine> primary;
+  int32_t pathPoint = 0;
+  int32_t flags = 0;
 
  private:
   ZQK_ParticlePool* pool_;
@@ -129,19 +132,14 @@ inline base::Vec3 DisplacedCentre(const ZQK_Particle& p) {
   return p.position + p.direction * p.factors[4] + p.perpendicular * p.factors[5];
 }
 
-// Cache hints for the list passes, given some particles ahead of the one being worked on:
-// list nodes, particles and routines sit in different slabs and each hop waits for the one
-// before. PrefetchParticle asks for every line of the particle; PrefetchRoutines (for a
-// particle fetched before) for its primary routine and the first routines of its list.
-inline void PrefetchParticle(const ZQK_Particle* p) {
+// Asks the cache for the lines of the particle the quads read (everything up to the matrix);
+// the quad pass calls it some particles ahead of the one it writes: list nodes and particles
+// sit in different slabs, and each hop waits for the one before.
+inline void PrefetchForQuads(const ZQK_Particle* p) {
   const char* bytes = reinterpret_cast<const char*>(p);
-  for (size_t offset = 0; offset < sizeof(ZQK_Particle); offset += 64)
-    __builtin_prefetch(bytes + offset);
-}
-inline void PrefetchRoutines(const ZQK_Particle* p) {
-  __builtin_prefetch(p->primary.Get());
-  const int n = p->routines.Size() < 2 ? p->routines.Size() : 2;
-  for (int i = 0; i < n; ++i) __builtin_prefetch(p->routines[i].Get());
+  const char* end = reinterpret_cast<const char*>(&p->matrix + 1);
+  for (; bytes < end; bytes += 64) __builtin_prefetch(bytes);
+  __builtin_prefetch(end - 1);
 }
 
 // Steps every particle in order; a particle whose step is false is unlinked and released.

@@ -71,6 +71,62 @@ base::Vec3 AlongRow(int row, float a, const base::Matrix& m) {
   return {x * k, y * k, z * k};
 }
 
+// A particle's age over its lifetime (the primary routine's, looked up once per particle);
+// without a positive lifetime the envelopes leave the value as it is.
+struct LifeFraction {
+  bool aged = false;
+  float x = 0.0f;
+};
+LifeFraction FractionOf(const ZQK_Particle& p, float lifetime) {
+  if (lifetime <= 0.0f) return {false, 0.0f};
+  return {true, p.values[0] / lifetime};
+}
+
+// One envelope's levels: rise end, fall start, start level, end level.
+struct Taper {
+  explicit Taper(const ZQK_TaperParams& e)
+      : rise(e.riseEnd.result), fall(e.fallStart.result), start(e.startLevel.result),
+        end(e.endLevel.result) {}
+  // The envelope at the particle's age applied to v.
+  float Apply(float v, LifeFraction life) const {
+    if (!life.aged) return v;
+    const float x = life.x;
+    if (rise > x) return (x / rise * (1.0f - start) + start) * v;
+    if (x > fall) {
+      // At a fall start of 100 % there is no fall to speak of: past the end of its life a
+      // particle keeps the end level.
+      if (fall == 1.0f) return end * v;
+      return ((1.0f - x) / (1.0f - fall) * (1.0f - end) + end) * v;
+    }
+    return v;
+  }
+  float rise, fall, start, end;
+};
+
+// What a particle's size and opacity take of the appearance, read once for a whole pass (the
+// vertex stores could alias the appearance's floats, so read in the loop they are read for
+// every particle).
+struct QuadLook {
+  explicit QuadLook(const ZQK_ParticleAppearance& a)
+      : rawSize((a.flags & ZQK_ParticleAppearance::kRawSize) != 0),
+        rawOpacity((a.flags & ZQK_ParticleAppearance::kRawOpacity) != 0),
+        sizeVariation(a.sizeVariation.result),
+        opacityVariation(a.opacityVariation.result),
+        size(a.sizeEnvelope),
+        opacity(a.opacityEnvelope) {}
+  float SizeOf(const ZQK_Particle& p, LifeFraction life) const {
+    if (rawSize) return p.values[1];
+    return size.Apply((1.0f - sizeVariation * p.values[1]) * p.factors[1], life);
+  }
+  float OpacityOf(const ZQK_Particle& p, LifeFraction life) const {
+    if (rawOpacity) return p.values[2];
+    return opacity.Apply((1.0f - opacityVariation * p.values[2]) * p.factors[2], life);
+  }
+  bool rawSize, rawOpacity;
+  float sizeVariation, opacityVariation;
+  Taper size, opacity;
+};
+
 }  // namespace
 
 void AddScaleRoutine(const ZQK_OscilationPrm& o, int index, ZQK_Particle& p) {
@@ -303,46 +359,12 @@ void ZQK_ParticleAppearance::InitParticle(ZQK_Particle& p,
   }
 }
 
-inline ZQK_ParticleAppearance::LifeFraction ZQK_ParticleAppearance::FractionOf(const ZQK_Particle& p,
-                                                                         float lifetime) {
-  if (lifetime <= 0.0f) return {false, 0.0f};
-  return {true, p.values[0] / lifetime};
-}
-
-inline float ZQK_ParticleAppearance::Envelope(const ZQK_TaperParams& env, float v,
-                                       LifeFraction life) const {
-  if (!life.aged) return v;
-  const float x = life.x;
-  const float rise = env.riseEnd.result, fall = env.fallStart.result;
-  const float start = env.startLevel.result, end = env.endLevel.result;
-  if (rise > x) return (x / rise * (1.0f - start) + start) * v;
-  if (x > fall) {
-    // At a fall start of 100 % there is no fall to speak of: past the end of its life a
-    // particle keeps the end level.
-    if (fall == 1.0f) return end * v;
-    return ((1.0f - x) / (1.0f - fall) * (1.0f - end) + end) * v;
-  }
-  return v;
-}
-
-inline float ZQK_ParticleAppearance::SizeOf(const ZQK_Particle& p, LifeFraction life) const {
-  if ((flags & kRawSize) != 0) return p.values[1];
-  const float v = (1.0f - sizeVariation.result * p.values[1]) * p.factors[1];
-  return Envelope(sizeEnvelope, v, life);
-}
-
-inline float ZQK_ParticleAppearance::OpacityOf(const ZQK_Particle& p, LifeFraction life) const {
-  if ((flags & kRawOpacity) != 0) return p.values[2];
-  const float v = (1.0f - opacityVariation.result * p.values[2]) * p.factors[2];
-  return Envelope(opacityEnvelope, v, life);
-}
-
 float ZQK_ParticleAppearance::ParticleSize(const ZQK_Particle& p) const {
-  return SizeOf(p, FractionOf(p, p.Lifetime()));
+  return QuadLook(*this).SizeOf(p, FractionOf(p, p.Lifetime()));
 }
 
 float ZQK_ParticleAppearance::ParticleOpacity(const ZQK_Particle& p) const {
-  return OpacityOf(p, FractionOf(p, p.Lifetime()));
+  return QuadLook(*this).OpacityOf(p, FractionOf(p, p.Lifetime()));
 }
 
 // ---- quads ----
@@ -360,7 +382,8 @@ void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
   const int mode = orientation.value;
   const bool spinning = mode == 2 && spinClock.value != 0;
   const float opacityByte = static_cast<float>(colors.opacity.result);
-  const bool fractionUsed = (flags & (kRawSize | kRawOpacity)) != (kRawSize | kRawOpacity);
+  const QuadLook look(*this);
+  const bool fractionUsed = !look.rawSize || !look.rawOpacity;
   base::Matrix turned;
   // Particles are fetched four places ahead of the one being written, their primary
   // routines (the lifetime) two places ahead.
@@ -372,7 +395,7 @@ void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
   auto far = skip(near, 2);
   for (const ZQK_ParticleHandle& handle : list) {
     if (far != list.end()) {
-      PrefetchParticle(far->Get());
+      if (*far) PrefetchForQuads(far->Get());
       ++far;
     }
     if (near != list.end()) {
@@ -381,7 +404,7 @@ void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
     }
     const ZQK_Particle& p = *handle;
     const LifeFraction life = fractionUsed ? FractionOf(p, p.Lifetime()) : LifeFraction{};
-    const float s = SizeOf(p, life);
+    const float s = look.SizeOf(p, life);
     const base::Matrix* m = &p.matrix;
     if (spinning) {
       const float angle = SpinAngle(p.values[3]);
@@ -399,16 +422,13 @@ void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
     const base::Vec3 X = AlongRow(0, w * s, *m) * 0.5f;
     const base::Vec3 Y = AlongRow(1, h * s, *m) * 0.5f;
     const base::Vec3 c = DisplacedCentre(p);
+    const uint32_t color = FillQuadColor(p.color, look.OpacityOf(p, life) * opacityByte);
+    // Everything the four vertices take is read before the first is stored.
     const base::Vec3 corners[4] = {c - X + Y, c - X - Y, c + X + Y, c + X - Y};
-    const uint32_t color = FillQuadColor(p.color, OpacityOf(p, life) * opacityByte);
-    for (int i = 0; i < 4; ++i) {
-      v[i].x = corners[i].x;
-      v[i].y = corners[i].y;
-      v[i].z = corners[i].z;
-      v[i].color = color;
-      v[i].u = uv.u[i] * p.cellSize.x + p.cellOffset.x;
-      v[i].v = uv.v[i] * p.cellSize.y + p.cellOffset.y;
-    }
+    const base::Vec2 cell = p.cellSize, offset = p.cellOffset;
+    for (int i = 0; i < 4; ++i)
+      v[i] = DX_V::PCT{corners[i].x, corners[i].y, corners[i].z, color,
+                       uv.u[i] * cell.x + offset.x, uv.v[i] * cell.y + offset.y};
     v += 4;
   }
   mech.UnlockLayer(layer);

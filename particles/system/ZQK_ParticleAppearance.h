@@ -139,16 +139,6 @@ class ZQK_ParticleAppearance {
 
  private:
   void ScaleDefaults();
-  // A particle's age over its lifetime (the primary routine's, looked up once per particle by
-  // the callers); without a positive lifetime the envelopes leave the value as it is.
-  struct LifeFraction {
-    bool aged = false;
-    float x = 0.0f;
-  };
-  static LifeFraction FractionOf(const ZQK_Particle& p, float lifetime);
-  float Envelope(const ZQK_TaperParams& env, float v, LifeFraction life) const;
-  float SizeOf(const ZQK_Particle& p, LifeFraction life) const;
-  float OpacityOf(const ZQK_Particle& p, LifeFraction life) const;
 
   // The texture frames see the texture clock's time since this origin, moved on now and then,
   // so their float times stay small after weeks.

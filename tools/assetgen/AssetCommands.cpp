@@ -8,6 +8,7 @@
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
 #include "tools/assetgen/SpritePictures.h"
+#include "tools/assetgen/StreamPictures.h"
 
 namespace assetgen {
 
@@ -144,6 +145,12 @@ std::span<const Command> Commands() {
        &Arc95},
       {"arc98", "resources/library/pictures/arc98.png",
        "picture 98: the thin arc strip, a narrower core in a bluer glow, 128 x 64", &Arc98},
+      {"ray3141", "resources/library/pictures/ray3141.png",
+       "picture 3141: the rays' band, white with a soft alpha across u, 64 x 16", &RayBand3141},
+      {"rain3151", "resources/library/pictures/rain3151.png",
+       "picture 3151: the 2 x 2 rain-drop atlas, a running drop in cell (0, 0) and three round "
+       "drops, 128 x 128",
+       &RainAtlas3151},
   };
   return kCommands;
 }

@@ -13,6 +13,7 @@
 //   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 //   scenebuild lights2 <output.zeq> <picture>         the underwater, lake and water ring lights
 //   scenebuild bursts <output.zeq> [picture]          every burst, fountain, splash and spray
+//   scenebuild streams <output.zeq> [picture]         a stream, smoke 2, vortex, rays and rain
 //   scenebuild fields <output.zeq>                    field, path, trace, wanderers, fireflies and
 //                                                     the flight through space on our backdrop
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "tools/scenebuild/LightScenes2.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
+#include "tools/scenebuild/StreamScenes.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ int Usage() {
                "       scenebuild lights1 <output.zeq> <picture>\n"
                "       scenebuild lights2 <output.zeq> <picture>\n"
                "       scenebuild bursts <output.zeq> [picture]\n"
+               "       scenebuild streams <output.zeq> [picture]\n"
                "       scenebuild fields <output.zeq>\n");
   return 2;
 }
@@ -78,6 +81,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildLightsScene(argv[3]);
     } else if (command == "generators" && argc == 4) {
       bytes = scenebuild::BuildGeneratorsScene(argv[3]);
+    } else if (command == "streams" && (argc == 3 || argc == 4)) {
+      bytes = scenebuild::BuildStreamsScene(argc == 4 ? argv[3] : "");
     } else if (command == "lights2" && argc == 4) {
       bytes = scenebuild::BuildLights2Scene(argv[3]);
     } else if (command == "bursts" && (argc == 3 || argc == 4)) {
