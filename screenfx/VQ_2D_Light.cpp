@@ -247,6 +247,76 @@ void VQ_2D_Light::DrawSprites(VQ_SpriteBatch* sprites) {
 
 namespace {
 
+// Stream 0, format, indices and texture 0 of a loaded mesh; false when it has nothing to draw.
+bool BindMesh(gfx::Device& device, VQ_MeshBatch& mesh) {
+  const VQ_MeshData& data = mesh.MeshGeometry();
+  if (!data.vertices || !data.indices || data.vertexCount <= 0 || data.faceCount <= 0)
+    return false;
+  device.SetFVF(DX_V::PNT::kFVF);
+  device.SetStreamSource(0, data.vertices.Get(), 0, VQ_MeshData::kStride);
+  device.SetIndices(data.indices.Get());
+  device.SetTexture(0, mesh.MeshTexture());
+  return true;
+}
+
+void DrawMesh(gfx::Device& device, const VQ_MeshData& data) {
+  device.DrawIndexedPrimitive(gfx::PrimitiveType::TriangleList, 0, 0,
+                              static_cast<uint32_t>(data.vertexCount), 0,
+                              static_cast<uint32_t>(data.faceCount));
+}
+
+void SetCull(gfx::Device& device, gfx::Cull cull) {
+  device.SetRenderState(RenderState::CullMode, static_cast<uint32_t>(cull));
+}
+
+}  // namespace
+
+void VQ_2D_Light::DrawMeshSubsets(VQ_MeshBatch* mesh) {
+  gfx::Device* device = GetResourceDevice();
+  if (device == nullptr || mesh == nullptr) return;
+  const bool transparent = mesh->IsTransparent();
+  if (transparent) device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+  if (BindMesh(*device, *mesh)) {
+    const VQ_MeshData& data = mesh->MeshGeometry();
+    const std::vector<VQ_Frame*>& instances = mesh->Instances();
+    // First pass: each instance's own culling; a transparent mesh's second pass the opposite.
+    for (int pass = 0; pass < (transparent ? 2 : 1); ++pass) {
+      for (const VQ_Frame* instance : instances) {
+        if (instance == nullptr) continue;
+        SetTransforms(instance->world);
+        const bool ccw = (instance->cullFlag != 0) == (pass == 0);
+        SetCull(*device, ccw ? gfx::Cull::CCW : gfx::Cull::CW);
+        DrawMesh(*device, data);
+      }
+    }
+  }
+  SetCull(*device, gfx::Cull::None);
+  device->SetRenderState(RenderState::AlphaBlendEnable, 0);
+}
+
+void VQ_2D_Light::DrawTexturedItems(VQ_MeshBatch* mesh) {
+  gfx::Device* device = GetResourceDevice();
+  if (device == nullptr || mesh == nullptr) return;
+  device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+  device->SetTextureStageState(0, TextureStageState::AlphaOp, U(gfx::TextureOp::SelectArg1));
+  device->SetTextureStageState(0, TextureStageState::ColorOp, U(gfx::TextureOp::SelectArg1));
+  if (BindMesh(*device, *mesh)) {
+    const VQ_MeshData& data = mesh->MeshGeometry();
+    for (const VQ_Frame* child : mesh->MeshFrame().children) {
+      if (child == nullptr) continue;
+      SetTransforms(child->world);
+      SetCull(*device, gfx::Cull::CCW);
+      DrawMesh(*device, data);
+      SetCull(*device, gfx::Cull::CW);
+      DrawMesh(*device, data);
+    }
+  }
+  SetCull(*device, gfx::Cull::None);
+  device->SetRenderState(RenderState::AlphaBlendEnable, 0);
+}
+
+namespace {
+
 // A quad of vertex colours, blended: stage 0 takes colour and alpha from the vertices while
 // it draws, then the texture again.
 template <typename Quad>

@@ -28,6 +28,7 @@
 #include "scene/objects/VQ_ABObj_Constructor.h"
 #include "scene/params/MediaControls.h"
 #include "scene/resources/VQ_FileLink3.h"
+#include "scene/resources/VQ_MeshData.h"
 #include "scene/resources/ZQK_RenderTarget.h"
 #include "screenfx/VQM_Camera.h"
 
@@ -54,6 +55,24 @@ class VQ_SpriteBatch {
   virtual int BlendMode() const = 0;
   // The number of sprites drawn (two triangles each), from the first.
   virtual int SpriteCount() const = 0;
+};
+
+// What DrawMeshSubsets and DrawTexturedItems draw: a loaded XYZ,NORMAL,TEX1 mesh (stride 32,
+// one indexed triangle list) with one texture, drawn once per instance frame (each with its
+// world matrix and cull flag) or, for textured items, once per child of the mesh's own frame.
+// The 3D mesh objects (sprites/mesh/) implement it.
+class VQ_MeshBatch {
+ public:
+  virtual ~VQ_MeshBatch() = default;
+  virtual const VQ_MeshData& MeshGeometry() const = 0;
+  // The mesh's texture (null: drawn untextured).
+  virtual gfx::Texture* MeshTexture() const = 0;
+  // Transparent meshes are alpha blended and drawn twice, back faces of every instance first.
+  virtual bool IsTransparent() const = 0;
+  // Where the mesh is drawn by DrawMeshSubsets (null entries are skipped).
+  virtual const std::vector<VQ_Frame*>& Instances() const = 0;
+  // The mesh's own frame; DrawTexturedItems draws the mesh at each of its children.
+  virtual const VQ_Frame& MeshFrame() const = 0;
 };
 
 class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
@@ -101,6 +120,14 @@ class VQ_2D_Light : public VQ_ABRender, public VQ_IOF_Item {
   // added; then, with an overlay, the same quads again with the overlay as the colour (added
   // for blend mode 1). Ends with blending off and the destination factor inverse source alpha.
   virtual void DrawSprites(VQ_SpriteBatch* sprites);
+  // A mesh once per instance, culled counter-clockwise where the instance's cull flag is set
+  // (clockwise elsewhere); a transparent mesh is alpha blended and drawn a second time over
+  // every instance with the opposite culling. Ends with culling and blending off.
+  virtual void DrawMeshSubsets(VQ_MeshBatch* mesh);
+  // A mesh at each child of its frame, both faces (counter-clockwise, then clockwise culling),
+  // alpha blended with colour and alpha from the texture alone. Ends with culling and blending
+  // off.
+  virtual void DrawTexturedItems(VQ_MeshBatch* mesh);
 
   virtual VQ_Texture* GetTargetTextureSlot() { return &targetTexture; }
   virtual VQ_ImageQuad& GetScreenQuad() { return imageQuad; }

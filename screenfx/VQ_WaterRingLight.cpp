@@ -223,6 +223,20 @@ void VQ_WaterRingLight::DrawSprites(VQ_SpriteBatch* sprites) {
   if (device != nullptr) device->SetRenderState(RenderState::Lighting, 1);
 }
 
+void VQ_WaterRingLight::DrawMeshSubsets(VQ_MeshBatch* mesh) {
+  gfx::Device* device = GetResourceDevice();
+  if (device != nullptr) device->SetRenderState(RenderState::Lighting, 0);
+  VQ_2D_Light::DrawMeshSubsets(mesh);
+  if (device != nullptr) device->SetRenderState(RenderState::Lighting, 1);
+}
+
+void VQ_WaterRingLight::DrawTexturedItems(VQ_MeshBatch* mesh) {
+  gfx::Device* device = GetResourceDevice();
+  if (device != nullptr) device->SetRenderState(RenderState::Lighting, 0);
+  VQ_2D_Light::DrawTexturedItems(mesh);
+  if (device != nullptr) device->SetRenderState(RenderState::Lighting, 1);
+}
+
 void VQ_WaterRingLight::ApplyView(const VQ_TexQuad& target) {
   if (Width(target) == 0.0f || Height(target) == 0.0f) return;
   VQ_2D_Light::ApplyView(target);

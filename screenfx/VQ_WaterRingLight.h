@@ -36,6 +36,8 @@ class VQ_WaterRingLight : public VQ_2D_Light {
   void DrawQuadRangeWithEffect(const VQ_IndexedMesh<DX_V::PCT>& geometry, gfx::Effect* effect,
                                int firstQuad, int quadCount) override;
   void DrawSprites(VQ_SpriteBatch* sprites) override;
+  void DrawMeshSubsets(VQ_MeshBatch* mesh) override;
+  void DrawTexturedItems(VQ_MeshBatch* mesh) override;
   void CreateDeviceObjects() override;
   // Its own state list (not the base's), the surface's buffers, the view, the document
   // resources' reset and the light map.

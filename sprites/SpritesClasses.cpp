@@ -8,7 +8,9 @@
 #include "sprites/effects/VQ_FishConstructor.h"
 #include "sprites/effects/VQ_FogConstructor.h"
 #include "sprites/effects/VQ_GodRayConstructor.h"
+#include "sprites/effects/VQ_GrassConstructor.h"
 #include "sprites/effects/VQ_LightingConstructor.h"
+#include "sprites/effects/VQ_StatObjConstructor.h"
 #include "sprites/effects/VQ_SparkleConstructor.h"
 #include "sprites/flow/VQ_FlowConstructor.h"
 #include "sprites/fx/VQ_DischargeFXConstructor.h"
@@ -28,5 +30,9 @@ void RegisterSpritesClasses() {
     RegisterClass<VQ_BirdConstructor>(registry, u"VQ_BirdConstructor");
     RegisterClass<VQ_FogConstructor>(registry, u"VQ_FogConstructor");
     RegisterClass<VQ_LightingConstructor>(registry, u"VQ_LightingConstructor");
+    RegisterClass<VQ_GrassConstructor>(registry, u"VQ_GrassConstructor");
+    RegisterClass<VQ_StatObjConstructor>(registry, u"VQ_StatObjConstructor");
+    RegisterClass<VQ_FlowerConstructor>(registry, u"VQ_FlowerConstructor");
+    RegisterClass<VQ_DischargeConstructor>(registry, u"VQ_DischargeConstructor");
   });
 }

@@ -134,8 +134,8 @@ void PrepareLineLayer(ZQK_ParticleAppearance& line, ZQK_PrerenderSurface& surfac
 }
 
 void RenderLineLayer(ZQK_ParticleAppearance& line, ZQK_PrerenderSurface& surface,
-                     ZQK_ParticleSystemMech& mech, int layer, VQ_2D_Light& target, int& counter) {
-  if (line.glowMode.value == 2) target.SwitchLightMap(counter, false);
+                     ZQK_ParticleSystemMech& mech, int layer, VQ_2D_Light& target, int* counter) {
+  if (line.glowMode.value == 2 && counter != nullptr) target.SwitchLightMap(*counter, false);
   line.RenderGlow(mech, layer, target);
   gfx::Effect* effect = line.effect.Get();
   gfx::Texture* frame = line.CurrentFrame();
@@ -145,7 +145,7 @@ void RenderLineLayer(ZQK_ParticleAppearance& line, ZQK_PrerenderSurface& surface
     mech.DrawLayer(effect, "BlendNormal", layer);
     return;
   }
-  target.SwitchLightMap(counter, false);
+  if (counter != nullptr) target.SwitchLightMap(*counter, false);
   surface.BeginRender(target);
   if (effect != nullptr) {
     effect->SetTexture("Texture0", frame);
@@ -164,11 +164,9 @@ void RenderLine(ZQK_ParticleAppearance& line, ZQK_PrerenderSurface& surface, int
                 ZQK_ParticleAppearance& system, ZQK_ParticleSystemMech* mech, int stripLayer,
                 int particleLayer, VQ_2D_Light* target, int* counter) {
   if (target == nullptr || mech == nullptr) return;
-  int none = 0;
-  int& remaining = counter != nullptr ? *counter : none;
-  RenderLineLayer(line, surface, *mech, stripLayer, *target, remaining);
+  RenderLineLayer(line, surface, *mech, stripLayer, *target, counter);
   if (showParticles == 0) return;
-  if (system.glowMode.value == 2) target->SwitchLightMap(remaining, true);
+  if (system.glowMode.value == 2 && counter != nullptr) target->SwitchLightMap(*counter, true);
   system.Render(*mech, particleLayer, *target);
 }
 

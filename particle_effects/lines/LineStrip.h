@@ -110,9 +110,9 @@ void PrepareLineLayer(ZQK_ParticleAppearance& line, ZQK_PrerenderSurface& surfac
 // One strip layer: the light map first at line glow 2, the line's glow, then with blend <= 0
 // "BlendNormal" over the picture; with blend > 0 the light map, the strip drawn into the surface
 // with "BlendNormal" and the picture's screen quad drawn through "BlendMultiplay" with the
-// surface ("Texture0") and the picture so far ("Background").
+// surface ("Texture0") and the picture so far ("Background"). Without a counter no switch.
 void RenderLineLayer(ZQK_ParticleAppearance& line, ZQK_PrerenderSurface& surface,
-                     ZQK_ParticleSystemMech& mech, int layer, VQ_2D_Light& target, int& counter);
+                     ZQK_ParticleSystemMech& mech, int layer, VQ_2D_Light& target, int* counter);
 
 // The Render of every line: RenderLineLayer of the strip layer, then, with show particles, the
 // system appearance's particles layer (after a replacing light-map switch at system glow 2).

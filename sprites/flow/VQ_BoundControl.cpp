@@ -12,29 +12,29 @@ namespace {
 float Unit() { return static_cast<float>(base::Rand()) / static_cast<float>(base::kRandMax); }
 
 // x, y the sprite's centre, w, h its half extents.
-bool TopOut(const VQ_ViewObjCtrl& v, const VQ_Sprite& s) {
-  return v.ViewTop() > s.position.y + std::fabs(s.halfHeight);
+bool TopOut(const VQ_ViewObjCtrl::Bounds& v, const VQ_Sprite& s) {
+  return v.top > s.position.y + std::fabs(s.halfHeight);
 }
-bool BottomOut(const VQ_ViewObjCtrl& v, const VQ_Sprite& s) {
-  return s.position.y - std::fabs(s.halfHeight) > v.ViewBottom();
+bool BottomOut(const VQ_ViewObjCtrl::Bounds& v, const VQ_Sprite& s) {
+  return s.position.y - std::fabs(s.halfHeight) > v.bottom;
 }
-bool LeftOut(const VQ_ViewObjCtrl& v, const VQ_Sprite& s) {
-  return v.ViewLeft() > s.position.x + std::fabs(s.halfWidth);
+bool LeftOut(const VQ_ViewObjCtrl::Bounds& v, const VQ_Sprite& s) {
+  return v.left > s.position.x + std::fabs(s.halfWidth);
 }
-bool RightOut(const VQ_ViewObjCtrl& v, const VQ_Sprite& s) {
-  return s.position.x - std::fabs(s.halfWidth) > v.ViewRight();
+bool RightOut(const VQ_ViewObjCtrl::Bounds& v, const VQ_Sprite& s) {
+  return s.position.x - std::fabs(s.halfWidth) > v.right;
 }
-bool TopCross(const VQ_ViewObjCtrl& v, const VQ_Sprite& s) {
-  return v.ViewTop() > s.position.y - s.halfHeight;
+bool TopCross(const VQ_ViewObjCtrl::Bounds& v, const VQ_Sprite& s) {
+  return v.top > s.position.y - s.halfHeight;
 }
-bool BottomCross(const VQ_ViewObjCtrl& v, const VQ_Sprite& s) {
-  return s.position.y + s.halfHeight > v.ViewBottom();
+bool BottomCross(const VQ_ViewObjCtrl::Bounds& v, const VQ_Sprite& s) {
+  return s.position.y + s.halfHeight > v.bottom;
 }
-bool LeftCross(const VQ_ViewObjCtrl& v, const VQ_Sprite& s) {
-  return v.ViewLeft() > s.position.x - s.halfWidth;
+bool LeftCross(const VQ_ViewObjCtrl::Bounds& v, const VQ_Sprite& s) {
+  return v.left > s.position.x - s.halfWidth;
 }
-bool RightCross(const VQ_ViewObjCtrl& v, const VQ_Sprite& s) {
-  return s.position.x + s.halfWidth > v.ViewRight();
+bool RightCross(const VQ_ViewObjCtrl::Bounds& v, const VQ_Sprite& s) {
+  return s.position.x + s.halfWidth > v.right;
 }
 
 }  // namespace
@@ -58,11 +58,11 @@ void VQ_BoundControl::SetEdge(int32_t edgeKind, const VQ_ViewObjCtrl* owner) {
 }
 
 bool VQ_BoundControl::Beyond(const VQ_Sprite& sprite) const {
-  return beyond_ != nullptr && owner_ != nullptr && beyond_(*owner_, sprite);
+  return beyond_ != nullptr && owner_ != nullptr && beyond_(owner_->ViewBounds(), sprite);
 }
 
 bool VQ_BoundControl::Crossing(const VQ_Sprite& sprite) const {
-  return crossing_ != nullptr && owner_ != nullptr && crossing_(*owner_, sprite);
+  return crossing_ != nullptr && owner_ != nullptr && crossing_(owner_->ViewBounds(), sprite);
 }
 
 float VQ_BoundControl::RandomPause() const {
@@ -79,36 +79,39 @@ void VQ_BoundControl::Flip(VQ_Sprite& sprite) const {
 }
 
 bool VQ_BoundControl::Process(VQ_Sprite& s, const VQ_ViewObjCtrl& fx) const {
-  if (kind < 0) return false;
+  if (kind < 0 || beyond_ == nullptr) return false;
+  const Bounds& view = fx.frameView;
+  auto beyond = [&] { return beyond_(view, s); };
+  auto crossing = [&] { return crossing_(view, s); };
   const bool vertical = kind == kTop || kind == kBottom;  // the edge is crossed along y
-  const float lo = vertical ? fx.ViewTop() : fx.ViewLeft();
-  const float hi = vertical ? fx.ViewBottom() : fx.ViewRight();
+  const float lo = vertical ? view.top : view.left;
+  const float hi = vertical ? view.bottom : view.right;
   float& c = vertical ? s.position.y : s.position.x;
   const float half = vertical ? s.halfHeight : s.halfWidth;
   if (s.edgeState == -1) {
     switch (mode.value) {
       case 0: {
-        if (!Beyond(s)) return false;
+        if (!beyond()) return false;
         if (s.phase <= 0.0f) {
           // Just beyond the opposite edge, anywhere along it.
           c = kind == kTop || kind == kLeft ? hi + half - 1.0f : lo - half + 1.0f;
           const float r = Unit();
           if (vertical)
-            s.position.x = r * (fx.ViewRight() - fx.ViewLeft()) + fx.ViewLeft();
+            s.position.x = r * (view.right - view.left) + view.left;
           else
-            s.position.y = r * (fx.ViewBottom() - fx.ViewTop()) + fx.ViewTop();
+            s.position.y = r * (view.bottom - view.top) + view.top;
           s.wrapped = 1;
         }
         s.edgeState = kind;
         return true;
       }
       case 1:
-        if (!Crossing(s)) return false;
+        if (!crossing()) return false;
         Flip(s);
         s.edgeState = kind;
         return true;
       case 2:
-        if (!Beyond(s)) return false;
+        if (!beyond()) return false;
         Flip(s);
         s.pauseEnd = fx.viewTotal + static_cast<double>(RandomPause());
         s.pauseClock = fx.viewTotal;
@@ -124,7 +127,7 @@ bool VQ_BoundControl::Process(VQ_Sprite& s, const VQ_ViewObjCtrl& fx) const {
     case 1:
       if (c > hi - half) c = hi - half - 1.0f;
       if (c < lo + half) c = lo + half + 1.0f;
-      if (!Crossing(s)) s.edgeState = -1;
+      if (!crossing()) s.edgeState = -1;
       return true;
     case 2:
       if (c > hi + half) c = hi + half - 1.0f;
@@ -132,7 +135,7 @@ bool VQ_BoundControl::Process(VQ_Sprite& s, const VQ_ViewObjCtrl& fx) const {
       s.pauseClock += fx.viewStep;
       if (s.pauseClock > s.pauseEnd) {
         s.waiting = 0;
-        if (!Beyond(s)) s.edgeState = -1;
+        if (!beyond()) s.edgeState = -1;
       }
       return true;
     case 0:

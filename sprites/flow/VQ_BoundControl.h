@@ -13,9 +13,9 @@
 
 #include "scene/io/VQ_IOF_Item.h"
 #include "scene/params/MediaParam.h"
+#include "sprites/sprite/VQ_ViewObjCtrl.h"
 
 struct VQ_Sprite;
-class VQ_ViewObjCtrl;
 
 class VQ_BoundControl : public VQ_IOF_Item {
  public:
@@ -30,14 +30,15 @@ class VQ_BoundControl : public VQ_IOF_Item {
 
   // Stores the kind and binds the two tests of that kind to `owner`; other kinds are ignored.
   void SetEdge(int32_t edgeKind, const VQ_ViewObjCtrl* owner);
-  // Whether this edge handled the sprite this frame (it moves, fades, pauses or flips it).
+  // Whether this edge handled the sprite this frame (it moves, fades, pauses or flips it),
+  // against the effect's view of the frame (`frameView`, set by its clock step).
   bool Process(VQ_Sprite& sprite, const VQ_ViewObjCtrl& effect) const;
 
   bool Write(VQ_Archive& ar) override;
   // Its own head (ignored), then the five values.
   bool Read(VQ_Archive& ar);
 
-  // The sprite wholly beyond this edge; its outer side beyond it.
+  // The sprite wholly beyond this edge; its outer side beyond it (of the owner's view).
   bool Beyond(const VQ_Sprite& sprite) const;
   bool Crossing(const VQ_Sprite& sprite) const;
 
@@ -49,7 +50,8 @@ class VQ_BoundControl : public VQ_IOF_Item {
   MediaParamT<unsigned int> pauseMax{0};
 
  private:
-  using Test = bool (*)(const VQ_ViewObjCtrl&, const VQ_Sprite&);
+  using Bounds = VQ_ViewObjCtrl::Bounds;
+  using Test = bool (*)(const Bounds&, const VQ_Sprite&);
   // Seconds of a random pause (one draw).
   float RandomPause() const;
   void Flip(VQ_Sprite& sprite) const;

@@ -192,6 +192,7 @@ void VQ_BaseSpriteProp::StepClocks(double t) {
   viewStep = static_cast<float>(step) * SpeedFactor();
   viewTotal += viewStep;
   spriteSpeed.AdvanceClock(t);
+  frameView = ViewBounds();
 }
 
 void VQ_BaseSpriteProp::ResolveLegacyImages() {

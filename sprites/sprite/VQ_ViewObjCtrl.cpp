@@ -87,6 +87,12 @@ void VQ_ViewObjCtrl::Reset() {
   lastTime = 0.0;
 }
 
+VQ_ViewObjCtrl::Bounds VQ_ViewObjCtrl::ViewBounds() const {
+  const VQ_SceneFrame& frame = GetCurrentSceneFrame();
+  const float w = static_cast<float>(frame.width), h = static_cast<float>(frame.height);
+  return {w * left, w * right, h * top, h * bottom};
+}
+
 float VQ_ViewObjCtrl::ViewLeft() const { return SceneWidth() * left; }
 float VQ_ViewObjCtrl::ViewRight() const { return SceneWidth() * right; }
 float VQ_ViewObjCtrl::ViewTop() const { return SceneHeight() * top; }

@@ -59,6 +59,11 @@ class VQ_ViewObjCtrl : public VQ_ABObj_Constructor {
   // SyncPixelRect, then one callback per pixel edge (each runs once at once).
   void BindRectCallbacks();
 
+  // The view in scene pixels of the current scene frame, all four edges at once.
+  struct Bounds {
+    float left, right, top, bottom;
+  };
+  Bounds ViewBounds() const;
   // The view in scene pixels of the current scene frame.
   float ViewLeft() const;
   float ViewRight() const;
@@ -74,6 +79,9 @@ class VQ_ViewObjCtrl : public VQ_ABObj_Constructor {
   float viewStep = 0.0f;   // the last step of the view clock (seconds x factor)
   double viewTotal = 0.0;  // the accumulated view time
   double lastTime = 0.0;   // the time handed to the previous clock step
+  // The view in scene pixels as of the last clock step (the sprite effects' StepClocks): what
+  // the per-sprite updates of that frame measure against.
+  Bounds frameView{0.0f, 0.0f, 0.0f, 0.0f};
 
  private:
   void OnLeftChanged(int pixels);

@@ -5,6 +5,7 @@
 #include "tools/assetgen/GeneratorPictures.h"
 #include "tools/assetgen/GenPictures.h"
 #include "tools/assetgen/LightPictures.h"
+#include "tools/assetgen/LinePictures.h"
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
 #include "tools/assetgen/SpritePictures.h"
@@ -48,6 +49,9 @@ std::span<const Command> Commands() {
        "generators scene: a thin white glint, rays on the axes and shorter ones on the "
        "diagonals, 32 x 32",
        &GeneratorGlint},
+      {"line-strip", "resources/scenes/pictures/line_strip.png",
+       "lines scene: the strip, a soft white core across, beads repeating along, 32 x 64",
+       &LineStrip},
       {"gen-bolt", "resources/scenes/pictures/gen_bolt.png",
        "generators scene: the lightning strip, a white core along the middle fading to the top "
        "and bottom edges, 64 x 16",

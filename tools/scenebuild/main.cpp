@@ -13,7 +13,10 @@
 //   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 //   scenebuild lights2 <output.zeq> <picture>         the underwater, lake and water ring lights
 //   scenebuild bursts <output.zeq> [picture]          every burst, fountain, splash and spray
+//   scenebuild sprites1 <output.zeq> <picture>        snow, bouncing bubbles, rain, a discharge
 //   scenebuild streams <output.zeq> [picture]         a stream, smoke 2, vortex, rays and rain
+//   scenebuild lines <output.zeq> <picture>           the growing, sliding, shooting and waving
+//                                                     lines (laid out for a 256 x 256 picture)
 //   scenebuild fields <output.zeq>                    field, path, trace, wanderers, fireflies and
 //                                                     the flight through space on our backdrop
 #include <cstdio>
@@ -29,8 +32,10 @@
 #include "tools/scenebuild/FieldScenes.h"
 #include "tools/scenebuild/LightScenes.h"
 #include "tools/scenebuild/LightScenes2.h"
+#include "tools/scenebuild/LineScenes.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
+#include "tools/scenebuild/SpriteScenes.h"
 #include "tools/scenebuild/StreamScenes.h"
 
 namespace {
@@ -49,7 +54,9 @@ int Usage() {
                "       scenebuild lights1 <output.zeq> <picture>\n"
                "       scenebuild lights2 <output.zeq> <picture>\n"
                "       scenebuild bursts <output.zeq> [picture]\n"
+               "       scenebuild sprites1 <output.zeq> <picture>\n"
                "       scenebuild streams <output.zeq> [picture]\n"
+               "       scenebuild lines <output.zeq> <picture>\n"
                "       scenebuild fields <output.zeq>\n");
   return 2;
 }
@@ -85,8 +92,12 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildStreamsScene(argc == 4 ? argv[3] : "");
     } else if (command == "lights2" && argc == 4) {
       bytes = scenebuild::BuildLights2Scene(argv[3]);
+    } else if (command == "sprites1" && argc == 4) {
+      bytes = scenebuild::BuildSprites1Scene(argv[3]);
     } else if (command == "bursts" && (argc == 3 || argc == 4)) {
       bytes = scenebuild::BuildBurstsScene(argc == 4 ? argv[3] : scenebuild::BurstsBackdrop());
+    } else if (command == "lines" && argc == 4) {
+      bytes = scenebuild::BuildLinesScene(argv[3]);
     } else if (command == "fields" && argc == 3) {
       bytes = scenebuild::BuildFieldsScene();
     } else {

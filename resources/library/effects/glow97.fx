@@ -4,7 +4,9 @@ effect glsl 1;
 // keeping the larger value of every channel, so overlapping segments do not pile up.
 // "Blend_Screen" and "Blend_Normal" draw the screen quad: the glow target ("Texture2") tinted by
 // "BlendColor" (its alpha the glow's strength) screened over, resp. laid over, the picture so far
-// ("Texture1"), opaque, replacing the slide. "Common" adds the sprite picture ("Texture1") x
+// ("Texture1"), opaque, replacing the slide; they name the blend factors so that the effect's
+// End gives back the ones in force before (the replacing One/Zero a light map forces on them
+// must not reach the objects drawn next). "Common" adds the sprite picture ("Texture1") x
 // vertex colour on every sprite.
 
 texture Texture1 { MinFilter = Linear; MagFilter = Linear; AddressU = Clamp; AddressV = Clamp; };
@@ -28,6 +30,7 @@ technique Blend_Screen {
   pass {
     ZEnable = False; ZWriteEnable = False; CullMode = None;
     AlphaBlendEnable = False; SeparateAlphaBlendEnable = False;
+    SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha;
     PixelShader = """
 void main() {
   vec4 b = texture(Texture1, gv_Tex[0].xy);
@@ -41,6 +44,7 @@ technique Blend_Normal {
   pass {
     ZEnable = False; ZWriteEnable = False; CullMode = None;
     AlphaBlendEnable = False; SeparateAlphaBlendEnable = False;
+    SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha;
     PixelShader = """
 void main() {
   vec4 b = texture(Texture1, gv_Tex[0].xy);

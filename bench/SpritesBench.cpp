@@ -1,0 +1,231 @@
+// Cost of the sprite framework: a steady frame (Update and Draw) of a 10,000-sprite snow flow
+// on the null device, per sprite, with the heap allocations such a frame makes; and on the
+// headless GL context at 1920 x 1080 the glowing discharge's frame (glow target, composite,
+// sprites) next to one full-screen textured quad (the counter "ratio" is the discharge's time
+// over the quad's).
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/VQ_Error.h"
+#include "gfx/Device.h"
+#include "gfx/gl/GlContext.h"
+#include "gfx/gl/GlDevice.h"
+#include "host/classes/SceneClasses.h"
+#include "host/render/ZQK_RenderContext.h"
+#include "scene/registry/StartupObjects.h"
+#include "scene/resources/ResourceDevice.h"
+#include "scene/resources/VQ_DocResManager.h"
+#include "scene/slides/SceneLoader.h"
+#include "scene/slides/VQ_SlideContainer.h"
+#include "scene/slides/VQ_SlideShow_Light.h"
+#include "screenfx/OffscreenSizeHint.h"
+#include "screenfx/VQ_2D_Light.h"
+#include "sprites/flow/VQ_FlowConstructor.h"
+#include "sprites/fx/VQ_DischargeFXConstructor.h"
+#include "sprites/fx/VQ_GlowingObj.h"
+#include "sprites/sprite/VQ_SpriteArrayObj.h"
+#include "tests/particles/AllocationCounter.h"
+#include "tools/scenebuild/SceneBuilder.h"
+
+namespace {
+
+// A recording device with a document of 1920 x 1080 and a 2D light, current on this thread.
+struct Rig {
+  explicit Rig(std::unique_ptr<gfx::Device> d) : device(std::move(d)) {
+    RegisterAllSceneClasses();
+    SetResourceDevice(device.get());
+    CurrentDocResManagerSlot() = &manager;
+    CurrentRenderContextSlot() = &context;
+    manager.SceneFrame().width = 1920;
+    manager.SceneFrame().height = 1080;
+    light = std::make_unique<VQ_2D_Light>();
+    light->CreateDeviceObjects();
+  }
+  ~Rig() {
+    light.reset();
+    CurrentRenderContextSlot() = nullptr;
+    CurrentDocResManagerSlot() = nullptr;
+    SetResourceDevice(nullptr);
+  }
+  std::unique_ptr<gfx::Device> device;
+  VQ_DocResManager manager;
+  ZQK_RenderContext context;
+  std::unique_ptr<VQ_2D_Light> light;
+};
+
+void FlowFrame(benchmark::State& state) {
+  gfx::PresentParams params;
+  params.backBufferWidth = 64;
+  params.backBufferHeight = 64;
+  gfx::NullOptions options;
+  options.trace = false;
+  options.pixels = false;
+  Rig rig(gfx::Device::CreateNull(params, options));
+  const auto count = static_cast<unsigned>(state.range(0));
+  VQ_FlowConstructor snow;
+  snow.spriteCount.value = count;
+  snow.size.value = 12;
+  snow.speed = 40.0f;
+  snow.turbulence.SetValue(8, nullptr);
+  snow.driftRate.SetValue(6, nullptr);
+  snow.direction.SetValue(280, nullptr);
+  for (VQ_BoundControl* e : {&snow.topEdge, &snow.bottomEdge, &snow.leftEdge, &snow.rightEdge}) {
+    e->fadeOut.value = 400;
+    e->fadeIn.value = 400;
+  }
+  VQ_TextureSet set;
+  set.frames.push_back(rig.device->CreateTexture(16, 16, 1, 0, gfx::Format::A8R8G8B8,
+                                                 gfx::Pool::Managed));
+  set.width = set.height = 16;
+  snow.imageLink.value = VQ_LinkKey{u"flake.png", 1};
+  rig.manager.GetTables().textures[snow.imageLink.value] = set;
+  VQ_SpriteArrayObj object(static_cast<VQ_BaseSpriteProp*>(snow.Clone()));
+  double t = 0.0;
+  for (int i = 0; i < 10; ++i) object.Update(t += 1.0 / 60.0);  // steady before counting
+  const long before = AllocationCount();
+  for (auto _ : state) {
+    object.Update(t += 1.0 / 60.0);
+    object.Draw(rig.light.get());
+  }
+  state.counters["allocs_per_frame"] = benchmark::Counter(
+      static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations()));
+  state.counters["ns_per_sprite"] = benchmark::Counter(
+      static_cast<double>(count) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(FlowFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// One full-screen textured quad, drawn and finished: the unit the discharge is measured in.
+double FullScreenQuadSeconds(gfx::Device& device, int frames) {
+  gfx::Ptr<gfx::Texture> texture =
+      device.CreateTexture(2048, 2048, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
+  gfx::LockedRect locked;
+  texture->LockRect(0, &locked, nullptr, 0);
+  std::memset(locked.bits, 0x80, static_cast<size_t>(locked.pitch) * 2048);
+  texture->UnlockRect(0);
+  device.SetRenderState(gfx::RenderState::Lighting, 0);
+  device.SetRenderState(gfx::RenderState::ZEnable, 0);
+  device.SetTexture(0, texture.Get());
+  device.SetFVF(0x144);
+  struct Vertex {
+    float x, y, z, rhw;
+    uint32_t color;
+    float u, v;
+  };
+  const float w = 1920, h = 1080, u = 1920 / 2048.f, v = 1080 / 2048.f;
+  const Vertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {w, 0, 0, 1, 0xFFFFFFFF, u, 0},
+                          {0, h, 0, 1, 0xFFFFFFFF, 0, v}, {w, h, 0, 1, 0xFFFFFFFF, u, v}};
+  glFinish();
+  const auto start = Clock::now();
+  for (int i = 0; i < frames; ++i) {
+    device.DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof quad[0]);
+    glFinish();
+  }
+  device.SetTexture(0, nullptr);
+  return Seconds(start) / frames;
+}
+
+// The discharge's frame: 12 segments across the screen, glow into its 512 x 512 target, the
+// screen composite and the sprites, through our library's effect 97, in a scene loaded as the
+// player loads it.
+void DischargeFrameGl(benchmark::State& state) {
+  auto context = gfx::gl::GlContext::CreateHeadless();
+  if (!context) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  gfx::PresentParams params;
+  params.backBufferWidth = 1920;
+  params.backBufferHeight = 1080;
+  std::unique_ptr<gfx::Device> device = gfx::gl::CreateDevice(context, params);
+  const std::string picture = std::string(GLIMVANE_SOURCE_DIR) + "/resources/scenes/black.png";
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
+      VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", picture);
+      slide->mode = 1;
+      auto* discharge = new VQ_DischargeFXConstructor();
+      discharge->spriteCount.value = 12;
+      discharge->size.value = 40;
+      discharge->startPoint.value = {200.0f, 500.0f, 0.0f};
+      discharge->endPoint.value = {1700.0f, 560.0f, 0.0f};
+      discharge->overlayLink = scenebuild::LibraryImageLink(2022);
+      scenebuild::AddObject(*slide, discharge);
+    });
+  } catch (const VQ_Error& e) {
+    state.SkipWithError(e.Describe().c_str());
+    return;
+  }
+  SetResourceDevice(device.get());
+  SetOffscreenSizeHint({1920, 1080, 1});
+  {
+    std::unique_ptr<VQ_SlideShow_Light> show;
+    try {
+      // A scene file's head holds narrow strings, which only a file reading reads.
+      const auto path = std::filesystem::temp_directory_path() /
+                        ("glimvane_sprites_bench_" + std::to_string(::getpid()) + ".zeq");
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+      show.reset(LoadSceneFile(path));
+      std::filesystem::remove(path);
+    } catch (const VQ_Error& e) {
+      SetResourceDevice(nullptr);
+      state.SkipWithError(e.Describe().c_str());
+      return;
+    }
+    std::unique_ptr<VQ_DocResManager> manager(CurrentDocResManagerSlot());
+    show->SetRenderContext(new ZQK_RenderContext());
+    show->PrepareSlides();
+    show->Update(0.0f);
+    device->BeginScene();
+    show->Render(false);  // the views the passes draw with
+    device->EndScene();
+    VQ_SlideContainer& slide = *show->slides.front();
+    auto* object = dynamic_cast<VQ_GlowingObj*>(slide.runObjects.front().Get());
+    if (object == nullptr || !object->Effect()->effect) {
+      state.SkipWithError("no glowing discharge with effect 97 (Ulbrame.dll beside the program?)");
+    } else {
+      const double quad = FullScreenQuadSeconds(*device, 50);
+      double total = 0.0, t = 0.0;
+      for (auto _ : state) {
+        show->Update(t += 1.0 / 60.0);
+        const auto start = Clock::now();
+        device->BeginScene();
+        object->Draw(slide.content.Get());
+        device->EndScene();
+        glFinish();
+        const double took = Seconds(start);
+        total += took;
+        state.SetIterationTime(took);
+      }
+      state.counters["ratio"] = total / static_cast<double>(state.iterations()) / quad;
+    }
+    show.reset();
+    manager.reset();
+    CurrentDocResManagerSlot() = nullptr;
+  }
+  SetResourceDevice(nullptr);
+}
+BENCHMARK(DischargeFrameGl)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
