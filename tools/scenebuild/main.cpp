@@ -18,6 +18,8 @@
 //   scenebuild streams <output.zeq> [picture]         a stream, smoke 2, vortex, rays and rain
 //   scenebuild lines <output.zeq> <picture>           the growing, sliding, shooting and waving
 //                                                     lines (laid out for a 256 x 256 picture)
+//   scenebuild fields <output.zeq>                    field, path, trace, wanderers, fireflies and
+//                                                     the flight through space on our backdrop
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +30,7 @@
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes2.h"
 #include "tools/scenebuild/EffectScenes3.h"
+#include "tools/scenebuild/FieldScenes.h"
 #include "tools/scenebuild/LightScenes.h"
 #include "tools/scenebuild/LightScenes2.h"
 #include "tools/scenebuild/LineScenes.h"
@@ -56,7 +59,8 @@ int Usage() {
                "       scenebuild bursts <output.zeq> [picture]\n"
                "       scenebuild sprites1 <output.zeq> <picture>\n"
                "       scenebuild streams <output.zeq> [picture]\n"
-               "       scenebuild lines <output.zeq> <picture>\n");
+               "       scenebuild lines <output.zeq> <picture>\n"
+               "       scenebuild fields <output.zeq>\n");
   return 2;
 }
 
@@ -99,6 +103,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildBurstsScene(argc == 4 ? argv[3] : scenebuild::BurstsBackdrop());
     } else if (command == "lines" && argc == 4) {
       bytes = scenebuild::BuildLinesScene(argv[3]);
+    } else if (command == "fields" && argc == 3) {
+      bytes = scenebuild::BuildFieldsScene();
     } else {
       return Usage();
     }
