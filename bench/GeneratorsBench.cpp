@@ -49,6 +49,7 @@
 #include "tests/generators/SquareGenerator.h"
 #include "tools/scenebuild/FirstGenerators.h"
 #include "tools/scenebuild/SceneBuilder.h"
+#include "bench/BenchGl.h"
 
 namespace {
 
@@ -149,152 +150,27 @@ BENCHMARK(RampRebuilds)->Unit(benchmark::kMillisecond);
 
 // ---- GL ----
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// One full-screen textured quad, drawn and finished: the unit the pass is measured in.
-double FullScreenQuadSeconds(gfx::Device& device, int frames) {
-  gfx::Ptr<gfx::Texture> texture =
-      device.CreateTexture(2048, 2048, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
-  gfx::LockedRect locked;
-  texture->LockRect(0, &locked, nullptr, 0);
-  std::memset(locked.bits, 0x80, static_cast<size_t>(locked.pitch) * 2048);
-  texture->UnlockRect(0);
-  device.SetRenderState(gfx::RenderState::Lighting, 0);
-  device.SetRenderState(gfx::RenderState::ZEnable, 0);
-  device.SetTexture(0, texture.Get());
-  device.SetFVF(0x144);
-  struct Vertex {
-    float x, y, z, rhw;
-    uint32_t color;
-    float u, v;
-  };
-  const float w = 1920, h = 1080, u = 1920 / 2048.f, v = 1080 / 2048.f;
-  const Vertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {w, 0, 0, 1, 0xFFFFFFFF, u, 0},
-                          {0, h, 0, 1, 0xFFFFFFFF, 0, v}, {w, h, 0, 1, 0xFFFFFFFF, u, v}};
-  glFinish();
-  const auto start = Clock::now();
-  for (int i = 0; i < frames; ++i) {
-    device.DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof quad[0]);
-    glFinish();
-  }
-  device.SetTexture(0, nullptr);
-  return Seconds(start) / frames;
-}
-
 // The single-layer pass (a mask of `count` squares) and Compose in normal mode, through our
 // library's effect, at 1920 x 1080.
 void SingleLayerPassGl(benchmark::State& state) {
-  auto context = gfx::gl::GlContext::CreateHeadless();
-  if (!context) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
-  gfx::PresentParams params;
-  params.backBufferWidth = 1920;
-  params.backBufferHeight = 1080;
-  std::unique_ptr<gfx::Device> device = gfx::gl::CreateDevice(context, params);
   test::SquareGenerator::Register();
   const auto count = static_cast<int>(state.range(0));
-  std::vector<uint8_t> bytes;
-  try {
-    bytes = scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
-        VQ_SlideContainer* slide = scenebuild::AddPictureSlide(
-            show, u"Slide 0", std::string(GLIMVANE_SOURCE_DIR) + "/resources/scenes/black.png");
-        slide->mode = 1;
-        auto* g = new test::SquareGenerator();
-        g->centre.value = {960, 540, 0};
-        g->count = count;
-        g->half = 6;
-        g->primary.alpha.SetValue(50, nullptr);
-        g->images.push_back(
-            scenebuild::EmbeddedImageLink(std::string(GLIMVANE_SOURCE_DIR) + "/resources/scenes/black.png"));
-        g->effectLink = scenebuild::LibraryEffectLink(4011);
-        scenebuild::AddObject(*slide, g);
-      });
-  } catch (const VQ_Error& e) {
-    state.SkipWithError(e.Describe().c_str());
-    return;
-  }
-  SetResourceDevice(device.get());
-  SetOffscreenSizeHint({1920, 1080, 1});
-  {
-    std::unique_ptr<VQ_SlideShow_Light> show;
-    try {
-      // A scene file's head holds narrow strings, which only a file reading reads.
-      const auto path = std::filesystem::temp_directory_path() /
-                        ("glimvane_generators_bench_" + std::to_string(::getpid()) + ".zeq");
-      std::ofstream(path, std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()),
-                 static_cast<std::streamsize>(bytes.size()));
-      show.reset(LoadSceneFile(path));
-      std::filesystem::remove(path);
-    } catch (const VQ_Error& e) {
-      SetResourceDevice(nullptr);
-      state.SkipWithError(e.Describe().c_str());
-      return;
-    }
-    std::unique_ptr<VQ_DocResManager> manager(CurrentDocResManagerSlot());
-    show->SetRenderContext(new ZQK_RenderContext());
-    show->PrepareSlides();
-    show->Update(0.0f);
-    device->BeginScene();
-    show->Render(false);  // the views the pass draws with
-    device->EndScene();
-    VQ_SlideContainer& slide = *show->slides.front();
-    ZQK_RenderObj& object = *slide.runObjects.front();
-    VQ_2D_Light* light = slide.content.Get();
-    const double quad = FullScreenQuadSeconds(*device, 50);
-    double total = 0;
-    for (auto _ : state) {
-      const auto start = Clock::now();
-      device->BeginScene();
-      object.Draw(light);
-      device->EndScene();
-      glFinish();
-      const double took = Seconds(start);
-      total += took;
-      state.SetIterationTime(took);
-    }
-    state.counters["ratio"] = total / static_cast<double>(state.iterations()) / quad;
-    show.reset();
-    manager.reset();
-    CurrentDocResManagerSlot() = nullptr;
-  }
-  SetResourceDevice(nullptr);
+  bench::ObjectDrawGl(state, bench::BlackPicture(), [&] {
+    auto* g = new test::SquareGenerator();
+    g->centre.value = {960, 540, 0};
+    g->count = count;
+    g->half = 6;
+    g->primary.alpha.SetValue(50, nullptr);
+    g->images.push_back(scenebuild::EmbeddedImageLink(bench::BlackPicture()));
+    g->effectLink = scenebuild::LibraryEffectLink(4011);
+    return g;
+  });
 }
 // Argument: squares in the mask.
 BENCHMARK(SingleLayerPassGl)->Arg(1)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- the air brushes, lightning, falling stars, fireworks and smoke ----
 
-// A scene file written to a temporary path and loaded, prepared and updated once on the
-// current resource device; null (with the error in `state`) when it cannot be read.
-std::unique_ptr<VQ_SlideShow_Light> LoadBenchScene(benchmark::State& state,
-                                                   const std::vector<uint8_t>& bytes) {
-  std::unique_ptr<VQ_SlideShow_Light> show;
-  try {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("glimvane_first_generators_bench_" + std::to_string(::getpid()) + ".zeq");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    show.reset(LoadSceneFile(path));
-    std::filesystem::remove(path);
-  } catch (const VQ_Error& e) {
-    state.SkipWithError(e.Describe().c_str());
-    return nullptr;
-  }
-  show->SetRenderContext(new ZQK_RenderContext());
-  show->PrepareSlides();
-  show->Update(0.0f);
-  return show;
-}
-
-std::string BenchPicture() { return std::string(GLIMVANE_SOURCE_DIR) + "/resources/scenes/black.png"; }
 
 // The engine's CPU time for one frame of the generators scene (every sprite generator we have)
 // on the null device: update at 60 frames a second and render.
@@ -303,14 +179,14 @@ void GeneratorsSceneFrame(benchmark::State& state) {
   SetResourceDevice(device.get());
   std::vector<uint8_t> bytes;
   try {
-    bytes = scenebuild::BuildGeneratorsScene(BenchPicture());
+    bytes = scenebuild::BuildGeneratorsScene(bench::BlackPicture());
   } catch (const VQ_Error& e) {
     SetResourceDevice(nullptr);
     state.SkipWithError(e.Describe().c_str());
     return;
   }
   {
-    std::unique_ptr<VQ_SlideShow_Light> show = LoadBenchScene(state, bytes);
+    std::unique_ptr<VQ_SlideShow_Light> show = bench::LoadBenchScene(state, bytes);
     std::unique_ptr<VQ_DocResManager> manager(CurrentDocResManagerSlot());
     if (show) {
       double t = 0;
@@ -474,72 +350,16 @@ void RaysLayout(benchmark::State& state) {
 }
 BENCHMARK(RaysLayout)->Unit(benchmark::kMicrosecond);
 
-// One object's draw at 1920 x 1080 on the bench picture (its slide in mode 1), next to one
-// full-screen textured quad: the counter "ratio" is the draw's time over the quad's.
-void ObjectDrawGl(benchmark::State& state, const std::function<VQ_ABObj_Constructor*()>& make) {
-  auto context = gfx::gl::GlContext::CreateHeadless();
-  if (!context) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
-  gfx::PresentParams params;
-  params.backBufferWidth = 1920;
-  params.backBufferHeight = 1080;
-  std::unique_ptr<gfx::Device> device = gfx::gl::CreateDevice(context, params);
-  std::vector<uint8_t> bytes;
-  try {
-    bytes = scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
-      VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", BenchPicture());
-      slide->mode = 1;
-      scenebuild::AddObject(*slide, make());
-    });
-  } catch (const VQ_Error& e) {
-    state.SkipWithError(e.Describe().c_str());
-    return;
-  }
-  SetResourceDevice(device.get());
-  SetOffscreenSizeHint({1920, 1080, 1});
-  {
-    std::unique_ptr<VQ_SlideShow_Light> show = LoadBenchScene(state, bytes);
-    std::unique_ptr<VQ_DocResManager> manager(CurrentDocResManagerSlot());
-    if (show) {
-      device->BeginScene();
-      show->Render(false);  // the views the pass draws with
-      device->EndScene();
-      VQ_SlideContainer& slide = *show->slides.front();
-      ZQK_RenderObj& object = *slide.runObjects.front();
-      VQ_2D_Light* light = slide.content.Get();
-      const double quad = FullScreenQuadSeconds(*device, 50);
-      double total = 0;
-      for (auto _ : state) {
-        const auto start = Clock::now();
-        device->BeginScene();
-        object.Draw(light);
-        device->EndScene();
-        glFinish();
-        const double took = Seconds(start);
-        total += took;
-        state.SetIterationTime(took);
-      }
-      state.counters["ratio"] = total / static_cast<double>(state.iterations()) / quad;
-    }
-    show.reset();
-    manager.reset();
-    CurrentDocResManagerSlot() = nullptr;
-  }
-  SetResourceDevice(nullptr);
-}
-
 // The two-mask pass of effect 4071 (the generators scene's lightning, its masks cleared and
 // drawn, then "Main").
 void TwoMaskPassGl(benchmark::State& state) {
-  ObjectDrawGl(state, [] { return scenebuild::MakeFirstGenerator(4, {960, 540, 0}); });
+  bench::ObjectDrawGl(state, bench::BlackPicture(), [] { return scenebuild::MakeFirstGenerator(4, {960, 540, 0}); });
 }
 BENCHMARK(TwoMaskPassGl)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The plant's sway pass (effect 4101) over the whole picture.
 void PlantPassGl(benchmark::State& state) {
-  ObjectDrawGl(state, [] {
+  bench::ObjectDrawGl(state, bench::BlackPicture(), [] {
     auto* plant = new VQ_Plant();
     plant->rectangle.SetFromSize(1920, 1080, {960, 540, 0});
     plant->centre.value = {960, 540, 0};

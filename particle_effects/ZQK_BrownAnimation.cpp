@@ -111,10 +111,15 @@ void ZQK_BrownAnimation::Populate() {
     return;
   }
   const size_t missing = std::min<size_t>(wanted - particles.size(), INT_MAX);
+  // The wanderers get no colour routine; drawn with their own colour (the fireflies) they take
+  // the system's first, as the plain quads do, instead of the black of a new particle.
+  const std::vector<COLORREF>& colours = appearance.colors.colors.value;
+  const COLORREF colour = colours.empty() ? 0x00FFFFFFu : colours.front();
   newborns.clear();
   area.Emit(*pool, newborns, static_cast<int>(missing));
   for (ZQK_ParticleHandle& p : newborns) {
     if (!p) continue;
+    p->color = colour;
     p->Attach<IPR_Brownian>(false, &area.area, &travelScale, &headingFrequency, &steeringTime);
     particles.push_back(std::move(p));
   }

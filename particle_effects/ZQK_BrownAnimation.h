@@ -58,8 +58,8 @@ class ZQK_BrownAnimation : public ZQK_ParticleSystemCtrl {
   void Update(double time) override;
   void EmitParticles(float, ZQK_Newborns&) override {}
 
-  // Tops the list up to the count (uniform over the rectangle, each with its steering) or cuts
-  // it to the count.
+  // Tops the list up to the count (uniform over the rectangle, each with its steering and the
+  // system's first colour) or cuts it to the count.
   void Populate();
 
   // The body after the class name and version (the version is not looked at); the record.

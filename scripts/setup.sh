@@ -9,10 +9,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # graphics: GL through libepoxy, EGL on Mesa (llvmpipe needs the dri package)
   libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
-  # pictures and meshes
+  # pictures and meshes; the face our text pictures are made with (assetgen)
   libpng-dev libjpeg-dev libstb-dev libassimp-dev libmeshoptimizer-dev zlib1g-dev
   # real pictures and X-file models the picture and mesh tests read
-  mate-backgrounds assimp-testmodels
+  mate-backgrounds assimp-testmodels fonts-liberation2
   # desktop: X11, Qt 6
   libx11-dev libxrandr-dev libxext-dev libxcb1-dev qt6-base-dev
   # desktop icon view: GIO (opening files, key files), key text, icons and file types, and the

@@ -14,12 +14,20 @@
 #include "sprites/effects/VQ_SparkleConstructor.h"
 #include "sprites/flow/VQ_FlowConstructor.h"
 #include "sprites/fx/VQ_DischargeFXConstructor.h"
+#include "sprites/text/VQ_StaticText.h"
+#include "sprites/text/VQ_StaticTextConstructor.h"
 
 void RegisterSpritesClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterSceneClasses();
     auto& registry = SceneObjectRegistry();
+    RegisterClass<VQ_StaticText>(registry, VQ_StaticText::kName);
+    RegisterClass<VQ_ScrollingTex>(registry, VQ_ScrollingTex::kName);
+    RegisterClass<VQ_TextLink>(registry, VQ_TextLink::kName);
+    RegisterClass<VQ_StaticTextConstructor>(registry, VQ_StaticTextConstructor::kName);
+    RegisterClass<VQ_ScrollingTextConstructor>(registry, VQ_ScrollingTextConstructor::kName);
+    RegisterClass<VQ_TextLinkConstructor>(registry, VQ_TextLinkConstructor::kName);
     RegisterClass<VQ_FlowConstructor>(registry, u"VQ_FlowConstructor");
     RegisterClass<VQ_RainConstructor>(registry, u"VQ_RainConstructor");
     RegisterClass<VQ_DischargeFXConstructor>(registry, u"VQ_DischargeFXConstructor");

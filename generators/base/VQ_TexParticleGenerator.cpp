@@ -15,24 +15,6 @@
 #include "scene/resources/ZQK_RenderTarget.h"
 #include "screenfx/VQ_2D_Light.h"
 
-namespace {
-
-void ReadColor(VQ_Archive& ar, ColorAlphaParam& color) {
-  int32_t rgb = 0;
-  uint32_t transparency = 0;
-  ar->Read(rgb);
-  ar->Read(transparency);
-  color.color.value = static_cast<COLORREF>(rgb);
-  color.alpha.SetValue(transparency, nullptr);
-}
-
-void WriteColor(VQ_Archive& ar, const ColorAlphaParam& color) {
-  ar->Write(static_cast<int32_t>(color.color.value));
-  ar->Write(color.alpha.value);
-}
-
-}  // namespace
-
 VQ_TexParticleGenerator::VQ_TexParticleGenerator() { key.id = base::NewGuid(); }
 
 VQ_TexParticleGenerator::VQ_TexParticleGenerator(const VQ_TexParticleGenerator& other)
@@ -57,8 +39,8 @@ bool VQ_TexParticleGenerator::Write(VQ_Archive& ar) {
   ar->WriteRecordHead(u"VQ_TexParticleGenerator", kVersion);
   WriteImageLinks(ar, images);
   WriteFileLink(ar, effectLink);
-  WriteColor(ar, primary);
-  WriteColor(ar, secondary);
+  WriteColorAlpha(ar, primary);
+  WriteColorAlpha(ar, secondary);
   ar->Write(static_cast<int32_t>(blendMode.value));
   ar->Write(static_cast<int32_t>(mirrorVertically.value));
   ar->Write(static_cast<int32_t>(mirrorHorizontally.value));
@@ -70,8 +52,8 @@ bool VQ_TexParticleGenerator::Read(VQ_Archive& ar, int32_t version) {
   images.clear();
   ReadImageLinks(ar, images);
   ReadFileLink(ar, effectLink);
-  ReadColor(ar, primary);
-  ReadColor(ar, secondary);
+  ReadColorAlpha(ar, primary);
+  ReadColorAlpha(ar, secondary);
   int32_t mode = 0, mirror_v = 0, mirror_h = 0, resources = 0;
   ar->Read(mode);
   if (version >= 2) {

@@ -147,6 +147,22 @@ VQ_Archive& WriteColorList(VQ_Archive& ar, const ZQK_ColorList& list) {
   return ar;
 }
 
+VQ_Archive& ReadColorAlpha(VQ_Archive& ar, ColorAlphaParam& color) {
+  int32_t rgb = 0;
+  uint32_t transparency = 0;
+  ar->Read(rgb);
+  ar->Read(transparency);
+  color.color.value = static_cast<COLORREF>(rgb);
+  color.alpha.SetValue(transparency, nullptr);
+  return ar;
+}
+
+VQ_Archive& WriteColorAlpha(VQ_Archive& ar, const ColorAlphaParam& color) {
+  ar->Write(static_cast<int32_t>(color.color.value));
+  ar->Write(color.alpha.value);
+  return ar;
+}
+
 VQ_Archive& ReadTaperParams(VQ_Archive& ar, ZQK_TaperParams& taper) {
   ReadAndSet(ar, taper.riseEnd);
   ReadAndSet(ar, taper.fallStart);

@@ -42,6 +42,10 @@ VQ_Archive& WriteSmartColorHSB(VQ_Archive& ar, const SmartColorHSB& color);
 VQ_Archive& ReadColorList(VQ_Archive& ar, ZQK_ColorList& list);
 VQ_Archive& WriteColorList(VQ_Archive& ar, const ZQK_ColorList& list);
 
+// int32 colour (stored), uint32 transparency (set, so the alpha byte follows).
+VQ_Archive& ReadColorAlpha(VQ_Archive& ar, ColorAlphaParam& color);
+VQ_Archive& WriteColorAlpha(VQ_Archive& ar, const ColorAlphaParam& color);
+
 // Four uint32: rise end, fall start, start level, end level (each set).
 VQ_Archive& ReadTaperParams(VQ_Archive& ar, ZQK_TaperParams& taper);
 VQ_Archive& WriteTaperParams(VQ_Archive& ar, const ZQK_TaperParams& taper);

@@ -8,6 +8,7 @@
 
 #include "particle_effects/ParticleEffectClasses.h"
 #include "particle_effects/ZQK_Firefly.h"
+#include "tests/particle_effects/EffectRecordFixture.h"
 #include "tests/particles/LatestBaseBytes.h"
 #include "tests/particles/NullSystemFixture.h"
 #include "tests/particles/ParticleFixture.h"
@@ -17,10 +18,6 @@ using namespace particle_test;
 
 namespace {
 
-Bytes LatestSystem() {
-  return Cat({Head("ZQK_ParticleSystemCtrl", 5), I32(11), W("Sphere"), AppearanceBytes(11),
-              U32(100)});
-}
 // A version-4 system record with `links` pictures ("a.png", "b.png", ...), effect "e.fx" and
 // colour 0xAABBCC.
 Bytes OldSystem(int links) {
@@ -41,28 +38,8 @@ Bytes LatestTrail() {
 }
 Bytes OldTrail() { return Cat({I32(1), U32(40), U32(150), U32(25), U32(60), U32(70), I32(1)}); }
 
-template <class T>
-std::unique_ptr<T> ReadRecord(const Bytes& bytes) {
-  RegisterParticleEffectClasses();
-  fixture::Reader r(fixture::Source::File, bytes);
-  std::unique_ptr<VQ_ABObj_Constructor> object(VQ_ABObj_Constructor::ReadByName(r.ar()));
-  EXPECT_EQ(r.ar()->BytesLeft(), 0u);
-  return std::unique_ptr<T>(dynamic_cast<T*>(object.release()));
-}
-
-template <class T>
-void ExpectWrittenBack(T& object, const Bytes& bytes) {
-  Writer w;
-  object.Write(w.ar());
-  EXPECT_EQ(w.Bytes(), bytes);
-  std::unique_ptr<ZQK_ParticleSystemCtrl> copy(object.Clone());
-  Writer w2;
-  copy->Write(w2.ar());
-  EXPECT_EQ(w2.Bytes(), bytes);
-}
-
 TEST(BrownianRecords, AnimationReadsAndWritesBack) {
-  const Bytes bytes = Animation(LatestSystem(), LatestBaseRecord());
+  const Bytes bytes = Animation(LatestSystemRecord(), LatestBaseRecord());
   auto a = ReadRecord<ZQK_BrownAnimation>(bytes);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->count.value, 30u);
@@ -75,7 +52,7 @@ TEST(BrownianRecords, AnimationReadsAndWritesBack) {
 
 TEST(BrownianRecords, FireflyLatestReadsAndWritesBack) {
   const Bytes bytes =
-      Cat({Head("ZQK_Firefly", 2), LatestTrail(), Animation(LatestSystem(), LatestBaseRecord())});
+      Cat({Head("ZQK_Firefly", 2), LatestTrail(), Animation(LatestSystemRecord(), LatestBaseRecord())});
   auto f = ReadRecord<ZQK_Firefly>(bytes);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->count.value, 30u);
@@ -269,6 +246,20 @@ TEST_F(FireflyTest, TheTrailIsDrawnUnderTheFireflies) {
   ASSERT_EQ(draws.size(), 2u);
   EXPECT_NE(draws[0].find(", " + std::to_string(2 * trailQuads) + ","), std::string::npos) << draws[0];
   EXPECT_NE(draws[1].find(", 6,"), std::string::npos) << draws[1];
+}
+
+TEST_F(FireflyTest, FirefliesTakeTheFirstColour) {
+  auto* f = new ZQK_Firefly();
+  f->count.value = 2;
+  f->appearance.colors.colors.value = {0x0060FFFF, 0x00FF0000};
+  OurLook(f->appearance);
+  Run(f);
+  ASSERT_EQ(f->particles.size(), 2u);
+  mech_->Update(0.1);
+  const DX_V::PCT* v = mech_->LockQuads(1, 2);
+  ASSERT_NE(v, nullptr);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(v[i].color & 0x00FFFFFFu, 0x00FFFF60u) << i;  // not black
+  mech_->UnlockLayer(1);
 }
 
 TEST_F(FireflyTest, EachGlowingLookSwitchesTheLightMapWithoutReplacing) {

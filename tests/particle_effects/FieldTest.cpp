@@ -8,6 +8,7 @@
 
 #include "particle_effects/ParticleEffectClasses.h"
 #include "particle_effects/ZQK_FieldPtclSys.h"
+#include "tests/particle_effects/EffectRecordFixture.h"
 #include "tests/particles/LatestBaseBytes.h"
 #include "tests/particles/NullSystemFixture.h"
 #include "tests/particles/ParticleFixture.h"
@@ -17,26 +18,18 @@ using namespace particle_test;
 
 namespace {
 
-Bytes SystemRecord() {
-  return Cat({Head("ZQK_ParticleSystemCtrl", 5), I32(11), W("Sphere"), AppearanceBytes(11),
-              U32(100)});
-}
-
 // Lifetime 250, density 50, three positions, direction 90, spread 10, speed 30.
 Bytes FieldRecord(const Bytes& base) {
   return Cat({Head("ZQK_FieldPtclSys", 1), U32(250), U32(50), I32(3), F32(1), F32(2), F32(0),
               F32(3), F32(4), F32(0), F32(5), F32(6), F32(0), U32(90), U32(10), U32(30),
-              SystemRecord(), base});
+              LatestSystemRecord(), base});
 }
 
 TEST(FieldRecord, ReadsAndWritesBack) {
-  RegisterParticleEffectClasses();
   const Bytes bytes = FieldRecord(LatestBaseRecord());
-  fixture::Reader r(fixture::Source::File, bytes);
-  std::unique_ptr<VQ_ABObj_Constructor> object(VQ_ABObj_Constructor::ReadByName(r.ar()));
-  ASSERT_NE(object, nullptr);
-  EXPECT_EQ(r.ar()->BytesLeft(), 0u);
-  auto& f = dynamic_cast<ZQK_FieldPtclSys&>(*object);
+  auto field = ReadRecord<ZQK_FieldPtclSys>(bytes);
+  ASSERT_NE(field, nullptr);
+  ZQK_FieldPtclSys& f = *field;
   EXPECT_FLOAT_EQ(f.lifetime.result, 2.5f);
   EXPECT_FLOAT_EQ(f.density.result, 0.5f);
   ASSERT_EQ(f.positions.slots.size(), 3u);
@@ -45,22 +38,12 @@ TEST(FieldRecord, ReadsAndWritesBack) {
   EXPECT_NEAR(f.direction.direction.y, 1.0f, 1e-6f);  // the vectors follow the raw angle
   EXPECT_EQ(f.direction.spread.value, 10u);
   EXPECT_FLOAT_EQ(f.speed.result, 30.0f);
-  Writer w;
-  f.Write(w.ar());
-  EXPECT_EQ(w.Bytes(), bytes);
-  std::unique_ptr<ZQK_ParticleSystemCtrl> copy(f.Clone());
-  Writer w2;
-  copy->Write(w2.ar());
-  EXPECT_EQ(w2.Bytes(), bytes);
+  ExpectWrittenBack(f, bytes);
 }
 
 TEST(FieldRecord, APositionCountPastTheEndNamesTheClassAndOffset) {
-  RegisterParticleEffectClasses();
-  fixture::Reader r(fixture::Source::File,
-                    Cat({Head("ZQK_FieldPtclSys", 1), U32(250), U32(50), I32(1000), F32(1)}));
-  const std::string error = fixture::ErrorOf([&] {
-    std::unique_ptr<VQ_ABObj_Constructor> object(VQ_ABObj_Constructor::ReadByName(r.ar()));
-  });
+  const std::string error =
+      ReadError(Cat({Head("ZQK_FieldPtclSys", 1), U32(250), U32(50), I32(1000), F32(1)}));
   EXPECT_NE(error.find("ZQK_FieldPtclSys"), std::string::npos) << error;
   EXPECT_NE(error.find("offset"), std::string::npos) << error;
 }

@@ -10,6 +10,7 @@
 #include "particle_effects/ZQK_ParticlePath.h"
 #include "particle_effects/ZQK_ParticleTrace.h"
 #include "particles/system/ParticleRoutines.h"
+#include "tests/particle_effects/EffectRecordFixture.h"
 #include "tests/particles/LatestBaseBytes.h"
 #include "tests/particles/NullSystemFixture.h"
 #include "tests/particles/ParticleFixture.h"
@@ -19,10 +20,6 @@ using namespace particle_test;
 
 namespace {
 
-Bytes SystemRecord() {
-  return Cat({Head("ZQK_ParticleSystemCtrl", 5), I32(11), W("Sphere"), AppearanceBytes(11),
-              U32(100)});
-}
 Bytes Vec(float x, float y, float z) { return Cat({F32(x), F32(y), F32(z)}); }
 // Two Bezier points: (10, 20) with an out handle, (300, 40) with an in handle.
 Bytes TwoPoints() {
@@ -30,30 +27,10 @@ Bytes TwoPoints() {
               Vec(300, 40, 0), Vec(0, 0, 0), Vec(-30, 0, 0)});
 }
 
-template <class T>
-std::unique_ptr<T> ReadRecord(const Bytes& bytes) {
-  RegisterParticleEffectClasses();
-  fixture::Reader r(fixture::Source::File, bytes);
-  std::unique_ptr<VQ_ABObj_Constructor> object(VQ_ABObj_Constructor::ReadByName(r.ar()));
-  EXPECT_EQ(r.ar()->BytesLeft(), 0u);
-  return std::unique_ptr<T>(dynamic_cast<T*>(object.release()));
-}
-
-template <class T>
-void ExpectWrittenBack(T& object, const Bytes& bytes) {
-  Writer w;
-  object.Write(w.ar());
-  EXPECT_EQ(w.Bytes(), bytes);
-  std::unique_ptr<ZQK_ParticleSystemCtrl> copy(object.Clone());
-  Writer w2;
-  copy->Write(w2.ar());
-  EXPECT_EQ(w2.Bytes(), bytes);
-}
-
 TEST(PathRecords, PathReadsAndWritesBack) {
   const Bytes bytes = Cat({Head("ZQK_ParticlePath", 1), TwoPoints(), U32(50), U32(120), U32(30),
                            U32(40), I32(1), U32(2500), U32(10), U32(20), U32(15), U32(85),
-                           SystemRecord(), LatestBaseRecord()});
+                           LatestSystemRecord(), LatestBaseRecord()});
   auto path = ReadRecord<ZQK_ParticlePath>(bytes);
   ASSERT_NE(path, nullptr);
   ASSERT_EQ(path->path.GetCount(), 2);
@@ -74,7 +51,7 @@ TEST(PathRecords, PathReadsAndWritesBack) {
 
 TEST(PathRecords, TraceReadsAndWritesBack) {
   const Bytes bytes = Cat({Head("ZQK_ParticleTrace", 1), TwoPoints(), U32(11), U32(150), U32(6),
-                           U32(25), SystemRecord(), LatestBaseRecord()});
+                           U32(25), LatestSystemRecord(), LatestBaseRecord()});
   auto trace = ReadRecord<ZQK_ParticleTrace>(bytes);
   ASSERT_NE(trace, nullptr);
   EXPECT_EQ(trace->path.GetCount(), 2);
@@ -86,12 +63,8 @@ TEST(PathRecords, TraceReadsAndWritesBack) {
 }
 
 TEST(PathRecords, ControlPointCountsPastTheEndNameTheClassAndOffset) {
-  RegisterParticleEffectClasses();
   for (const char* name : {"ZQK_ParticlePath", "ZQK_ParticleTrace"}) {
-    fixture::Reader r(fixture::Source::File, Cat({Head(name, 1), I32(5000), I32(1), F32(0)}));
-    const std::string error = fixture::ErrorOf([&] {
-      std::unique_ptr<VQ_ABObj_Constructor> object(VQ_ABObj_Constructor::ReadByName(r.ar()));
-    });
+    const std::string error = ReadError(Cat({Head(name, 1), I32(5000), I32(1), F32(0)}));
     EXPECT_NE(error.find(name), std::string::npos) << error;
     EXPECT_NE(error.find("offset"), std::string::npos) << error;
   }

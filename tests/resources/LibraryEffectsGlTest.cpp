@@ -159,6 +159,8 @@ TEST_F(LibraryEffects, ScreenEffectsOfferWhatTheirClassesBind) {
       {1552, {"Main", "MainFX"},
        {{"Scale", 4}, {"Mask", 0}, {"Background", 0}, {"Center", 2}, {"Ln", 3}, {"Lt", 3},
         {"t", 2}, {"n", 2}, {"amplitude", 1}}},
+      {198, {"Main", "Shadow"}, {{"Texture", 0}, {"Shift", 2}, {"Color", 4}}},
+      {5121, {"CommonVretexColor", "ScrollText"}, {{"Texture1", 0}, {"Shift", 2}}},
   };
   Ptr<gfx::Texture> picture = Dev().CreateTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8,
                                                   gfx::Pool::Managed);

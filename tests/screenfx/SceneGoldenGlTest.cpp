@@ -99,16 +99,68 @@ TEST_F(SceneGolden, SlideFadeHalfWay) {
   EXPECT_NEAR(a.r, b.r / 2, 3) << test::ToString(a) << " vs " << test::ToString(b);
 }
 
-TEST_F(SceneGolden, BuiltInSceneRendersItsBlackPicture) {
-  zeqrender::Options options;
-  options.width = width_;
-  options.height = height_;
-  const zeqrender::Picture p = zeqrender::RenderBuiltInScene(Dev(), options);
-  ASSERT_EQ(p.rgba.size(), static_cast<size_t>(width_) * height_ * 4);
-  for (size_t i = 0; i < p.rgba.size(); i += 4) {
-    ASSERT_LE(p.rgba[i] + p.rgba[i + 1] + p.rgba[i + 2], 3) << "pixel " << i / 4;
+// The built-in scene: the turning circle above "Loading..." in the middle of the screen, at 4:3
+// and 16:9, fitted and filled, at its start and a second later.
+struct Screen {
+  uint32_t width, height;
+  int position;
+};
+
+class BuiltInScene : public test::GlTest, public ::testing::WithParamInterface<Screen> {
+ protected:
+  void SetUp() override {
+    width_ = GetParam().width;
+    height_ = GetParam().height;
+    test::GlTest::SetUp();
+  }
+};
+
+TEST_P(BuiltInScene, ShowsItsCircleAndText) {
+  const Screen s = GetParam();
+  test::Image first;
+  for (const double time : {0.0, 1.0}) {
+    zeqrender::Options options;
+    options.width = s.width;
+    options.height = s.height;
+    options.time = time;
+    options.picturePosition = s.position;
+    const zeqrender::Picture p = zeqrender::RenderBuiltInScene(Dev(), options);
+    test::Image image;
+    image.width = p.width;
+    image.height = p.height;
+    image.rgba = p.rgba;
+    const std::string name = "screenfx/builtin_" + std::to_string(s.width) + "x" +
+                             std::to_string(s.height) + "_p" + std::to_string(s.position) +
+                             (time == 0.0 ? "_0s" : "_1s") + ".png";
+    EXPECT_EQ(test::CheckGolden(image, name, 8, 0.5), "") << name;
+    int lit = 0, litInMiddle = 0;
+    for (uint32_t y = 0; y < image.height; ++y)
+      for (uint32_t x = 0; x < image.width; ++x) {
+        const bool on = image.At(x, y).r > 128;
+        lit += on;
+        litInMiddle += on && y > image.height / 8 && y < image.height * 7 / 8 &&
+                       x > image.width / 8 && x < image.width * 7 / 8;
+      }
+    EXPECT_GT(lit, 1000) << name;
+    EXPECT_EQ(litInMiddle, lit) << name;  // nothing in the outer eighths
+    if (time == 0.0) {
+      first = image;
+    } else {
+      int moved = 0;  // the circle has turned
+      for (size_t i = 0; i < image.rgba.size(); i += 4) moved += image.rgba[i] != first.rgba[i];
+      EXPECT_GT(moved, 100) << name;
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, BuiltInScene,
+                         ::testing::Values(Screen{800, 600, 1}, Screen{800, 600, 2},
+                                           Screen{1920, 1080, 1}, Screen{1920, 1080, 2}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height) + "_position" +
+                                  std::to_string(info.param.position);
+                         });
 
 TEST(ZeqrenderOptions, SizeText) {
   struct Case { const char* text; bool ok; uint32_t w, h; };

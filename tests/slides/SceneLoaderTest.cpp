@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "base/VQ_Error.h"
+#include "host/classes/SceneClasses.h"
 #include "scene/objects/VQ_ABObj_Constructor.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/resources/VQ_DocResManager.h"
@@ -19,6 +20,7 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/VQ_2D_Light.h"
+#include "sprites/text/VQ_StaticText.h"
 #include "tests/slides/SceneFixtures.h"
 
 using namespace scenebytes;
@@ -206,6 +208,7 @@ TEST_F(SceneLoaderTest, BuiltInSceneFromBytesIgnoresItsHeader) {
 namespace {
 
 TEST_F(SceneLoaderTest, BuiltInSceneLoadsFromTheProgramsOwnResources) {
+  RegisterAllSceneClasses();  // its turning circle and its text
   std::unique_ptr<VQ_SlideShow_Light> show(LoadSceneResource(kBuiltInSceneId));
   loaded_ = CurrentDocResManagerSlot();
   EXPECT_NE(loaded_, &previous_);  // the manager already there was not deleted either
@@ -218,6 +221,10 @@ TEST_F(SceneLoaderTest, BuiltInSceneLoadsFromTheProgramsOwnResources) {
   EXPECT_EQ(slide.mode.value, 0);
   ASSERT_TRUE(slide.GetContent());
   EXPECT_FALSE(slide.GetContent()->imageLink.IsLibraryLink());  // its own black picture
+  ASSERT_EQ(slide.objects.size(), 2u);
+  EXPECT_EQ(slide.objects.front()->name, u"loading-circle.png");
+  EXPECT_NE(dynamic_cast<ZQK_StaticObject*>(slide.objects.front()), nullptr);
+  EXPECT_NE(dynamic_cast<VQ_StaticText*>(slide.objects.back()), nullptr);
   Free(std::move(show));
 }
 

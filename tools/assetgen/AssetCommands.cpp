@@ -10,6 +10,7 @@
 #include "tools/assetgen/Pictures.h"
 #include "tools/assetgen/SpritePictures.h"
 #include "tools/assetgen/StreamPictures.h"
+#include "tools/assetgen/TextPictures.h"
 #include "tools/assetgen/TreePictures.h"
 
 namespace assetgen {
@@ -154,6 +155,20 @@ std::span<const Command> Commands() {
       {"band184", "resources/library/pictures/band184.png",
        "picture 184: the band under the glass ball, a soft elliptical shadow, 256 x 128",
        &Band184},
+      {"loading-circle", "resources/scenes/loading-circle.png",
+       "the built-in scene's turning circle: twelve white dots on a ring, fading behind the "
+       "leader at the top, 128 x 128",
+       &LoadingCircle},
+      {"loading-text", "resources/scenes/loading-text.png",
+       "the built-in scene's \"Loading...\": white Liberation Sans, a 48-pixel cell", &LoadingText},
+      {"texts-title", "resources/scenes/pictures/texts_title.png",
+       "the texts scene's title \"Glimvane\": white Liberation Sans bold, a 40-pixel cell",
+       &TextsTitle},
+      {"texts-scroll", "resources/scenes/pictures/texts_scroll.png",
+       "the texts scene's scrolling line \"Texts that scroll \": white, regular, a 28-pixel cell",
+       &TextsScroll},
+      {"texts-link", "resources/scenes/pictures/texts_link.png",
+       "the texts scene's link \"a link\": yellow italic, a 24-pixel cell", &TextsLink},
       {"arc95", "resources/library/pictures/arc95.png",
        "picture 95: the discharge's arc strip, a white core in a pale blue glow, one arc per v "
        "half, round caps beyond u 0.195 and 0.805, 128 x 64",

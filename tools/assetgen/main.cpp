@@ -11,10 +11,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "tools/assetgen/AssetCommands.h"
+#include "tools/assetgen/TextPictures.h"
 
 namespace {
 
@@ -48,8 +50,32 @@ bool Check(const Command& c, const QString& path) {
 int Usage() {
   std::fprintf(stderr,
                "usage: assetgen --list | NAME OUT | --write ROOT [NAME]... | --check ROOT "
-               "[NAME]...\n");
+               "[NAME]...\n"
+               "       assetgen text OUT TEXT [FACE [SIZE [WEIGHT [ITALIC [AARRGGBB]]]]]\n");
   return 2;
+}
+
+// `text OUT TEXT [FACE [SIZE [WEIGHT [ITALIC [AARRGGBB]]]]]`: one line of text as a picture.
+int Text(const std::vector<std::string>& args) {
+  assetgen::TextStyle style;
+  try {
+    if (args.size() > 3) style.face = QString::fromStdString(args[3]);
+    if (args.size() > 4) style.size = std::stoi(args[4]);
+    if (args.size() > 5) style.weight = std::stoi(args[5]);
+    if (args.size() > 6) style.italic = std::stoi(args[6]) != 0;
+    if (args.size() > 7) style.color = static_cast<QRgb>(std::stoul(args[7], nullptr, 16));
+  } catch (const std::exception&) {
+    return Usage();
+  }
+  if (args.size() > 8 || style.size == 0) return Usage();
+  const QImage image = assetgen::TextPicture(QString::fromStdString(args[2]), style);
+  if (image.isNull()) {
+    std::fprintf(stderr, "assetgen: text: no font for face %s\n", qPrintable(style.face));
+    return 1;
+  }
+  if (image.save(QString::fromStdString(args[1]), "PNG")) return 0;
+  std::fprintf(stderr, "assetgen: text: cannot write %s\n", args[1].c_str());
+  return 1;
 }
 
 }  // namespace
@@ -81,6 +107,7 @@ int main(int argc, char** argv) {
     }
     return ok ? 0 : 1;
   }
+  if (args.size() >= 3 && args[0] == "text") return Text(args);
   if (args.size() == 2) {
     const Command* c = Find(args[0]);
     if (c == nullptr) return Usage();

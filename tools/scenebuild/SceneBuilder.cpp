@@ -25,6 +25,7 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/VQ_2D_Light.h"
+#include "sprites/text/VQ_StaticText.h"
 #include "tools/scenebuild/FirstGenerators.h"
 #include "tools/scenebuild/ParticleScenes.h"
 
@@ -251,12 +252,53 @@ std::vector<uint8_t> WriteScene(Form form,
   return bytes;
 }
 
+base::Guid FixedGuid(std::u16string_view name) {
+  // Two 64-bit FNV-1a hashes of the name's code units, from different offsets.
+  uint64_t h[2] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull};
+  for (uint64_t& v : h)
+    for (char16_t c : name) {
+      v ^= static_cast<uint64_t>(c);
+      v *= 0x100000001b3ull;
+    }
+  base::Guid g;
+  g.data1 = static_cast<uint32_t>(h[0]);
+  g.data2 = static_cast<uint16_t>(h[0] >> 32);
+  g.data3 = static_cast<uint16_t>(((h[0] >> 48) & 0x0FFF) | 0x4000);  // a version-4 layout
+  for (int i = 0; i < 8; ++i) g.data4[i] = static_cast<uint8_t>(h[1] >> (8 * i));
+  g.data4[0] = static_cast<uint8_t>((g.data4[0] & 0x3F) | 0x80);
+  return g;
+}
+
+void PlaceObject(VQ_ABObj_Constructor& object, const std::u16string& name) {
+  object.name = name;
+  object.guid = FixedGuid(name);
+  object.keepId = true;
+}
+
 std::vector<uint8_t> BuildBuiltInScene(const std::filesystem::path& blackPicture) {
+  const std::filesystem::path folder = blackPicture.parent_path();
   return WriteScene(Form::kOlder, [&](VQ_SlideShow_Light& show) {
     VQ_SlideContainer* slide = AddPictureSlide(show, u"Slide 0", blackPicture);
     slide->fadeIn = 1.0f;
     slide->fadeOut = 1.0f;
     slide->showTime = 10.0f;
+    // The picture is 16 x 16 scene units; what every screen from 4:3 to 21:9 shows of it in
+    // any picture position holds y 4.6 .. 11.4. The circle sits above the text, both centred
+    // and keeping their pictures' aspect (128 x 128 and 191 x 51).
+    auto* circle = new ZQK_StaticObject();
+    PlaceObject(*circle, u"loading-circle.png");
+    circle->quad.SetFromSize(2.4f, 2.4f, {8.0f, 6.6f, 0.0f});
+    circle->spin.SetValue(600, nullptr);  // 240 degrees a second: a turn in 1.5 s
+    UseOurParticleLook(circle->appearance, EmbeddedImageLink(folder / "loading-circle.png"));
+    AddObject(*slide, circle);
+    auto* text = new VQ_StaticText();
+    PlaceObject(*text, u"Loading...");
+    text->quad.SetFromSize(4.4f, 4.4f * 51.0f / 191.0f, {8.0f, 9.2f, 0.0f});
+    text->spin.SetValue(0, nullptr);
+    text->textParams.text.value = u"Loading...";
+    text->textParams.face.value = u"Arial";
+    UseOurParticleLook(text->appearance, EmbeddedImageLink(folder / "loading-text.png"));
+    AddObject(*slide, text);
   });
 }
 

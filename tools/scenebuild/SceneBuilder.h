@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/Guid.h"
 #include "scene/resources/VQ_FileLink3.h"
 
 class VQ_ABObj_Constructor;
@@ -35,7 +37,8 @@ VQ_SlideContainer* AddPictureSlide(VQ_SlideShow_Light& show, const std::u16strin
 void AddCameraStop(VQM_Camera& camera, float x, float y, float seconds, unsigned zoomPercent);
 
 // The built-in scene (older form): one slide "Slide 0" (fade-in 1 s, fade-out 1 s, show
-// 10 s) on a plain 2D light showing `blackPicture`.
+// 10 s) on a plain 2D light showing `blackPicture`, with a turning circle and "Loading..."
+// above the middle (their pictures, loading-circle.png and loading-text.png, beside it).
 std::vector<uint8_t> BuildBuiltInScene(const std::filesystem::path& blackPicture);
 
 // Appends an audio file to the show's music: its bytes embedded, named after the file.
@@ -64,6 +67,10 @@ VQ_ImageFileLink LibraryImageLink(int id);
 // Switches the object's timeline to a kind: 0 continuous, 1 random, 2 manual, 3 following
 // another object.
 void SetTimelineKind(VQ_ABObj_Constructor& object, int kind);
+// An id made from a name, the same on every run (a version-4 layout).
+base::Guid FixedGuid(std::u16string_view name);
+// The object's name, and an id made from the name (built scenes are the same bytes run to run).
+void PlaceObject(VQ_ABObj_Constructor& object, const std::u16string& name);
 // Appends a scene object to a slide (the slide owns it until it is prepared).
 void AddObject(VQ_SlideContainer& slide, VQ_ABObj_Constructor* object);
 

@@ -10,6 +10,7 @@
 //                                                     the Kolvane flows, perspective, stretch
 //   scenebuild screenfx <output.zeq> <picture>        every background layer and shader effect
 //   scenebuild generators <output.zeq> <picture>      one object of every sprite generator
+//   scenebuild texts <output.zeq> <picture>           both text families in every form
 //   scenebuild lights1 <output.zeq> <picture>         the glass ball and matrix code layers
 //   scenebuild lights2 <output.zeq> <picture>         the underwater, lake and water ring lights
 //   scenebuild bursts <output.zeq> [picture]          every burst, fountain, splash and spray
@@ -17,6 +18,8 @@
 //   scenebuild streams <output.zeq> [picture]         a stream, smoke 2, vortex, rays and rain
 //   scenebuild lines <output.zeq> <picture>           the growing, sliding, shooting and waving
 //                                                     lines (laid out for a 256 x 256 picture)
+//   scenebuild fields <output.zeq>                    field, path, trace, wanderers, fireflies and
+//                                                     the flight through space on our backdrop
 //   scenebuild tree <output.zeq> <picture>            every particle-tree class
 #include <cstdio>
 #include <cstring>
@@ -28,6 +31,7 @@
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes2.h"
 #include "tools/scenebuild/EffectScenes3.h"
+#include "tools/scenebuild/FieldScenes.h"
 #include "tools/scenebuild/LightScenes.h"
 #include "tools/scenebuild/LightScenes2.h"
 #include "tools/scenebuild/LineScenes.h"
@@ -35,6 +39,7 @@
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/scenebuild/SpriteScenes.h"
 #include "tools/scenebuild/StreamScenes.h"
+#include "tools/scenebuild/TextScenes.h"
 #include "tools/scenebuild/TreeScene.h"
 
 namespace {
@@ -50,12 +55,14 @@ int Usage() {
                "       scenebuild shaders3 <output.zeq> <picture>\n"
                "       scenebuild screenfx <output.zeq> <picture>\n"
                "       scenebuild generators <output.zeq> <picture>\n"
+               "       scenebuild texts <output.zeq> <picture>\n"
                "       scenebuild lights1 <output.zeq> <picture>\n"
                "       scenebuild lights2 <output.zeq> <picture>\n"
                "       scenebuild bursts <output.zeq> [picture]\n"
                "       scenebuild sprites1 <output.zeq> <picture>\n"
                "       scenebuild streams <output.zeq> [picture]\n"
                "       scenebuild lines <output.zeq> <picture>\n"
+               "       scenebuild fields <output.zeq>\n"
 
                "       scenebuild tree <output.zeq> <picture>\n");
   return 2;
@@ -92,12 +99,16 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildStreamsScene(argc == 4 ? argv[3] : "");
     } else if (command == "lights2" && argc == 4) {
       bytes = scenebuild::BuildLights2Scene(argv[3]);
+    } else if (command == "texts" && argc == 4) {
+      bytes = scenebuild::BuildTextsScene(argv[3]);
     } else if (command == "sprites1" && argc == 4) {
       bytes = scenebuild::BuildSprites1Scene(argv[3]);
     } else if (command == "bursts" && (argc == 3 || argc == 4)) {
       bytes = scenebuild::BuildBurstsScene(argc == 4 ? argv[3] : scenebuild::BurstsBackdrop());
     } else if (command == "lines" && argc == 4) {
       bytes = scenebuild::BuildLinesScene(argv[3]);
+    } else if (command == "fields" && argc == 3) {
+      bytes = scenebuild::BuildFieldsScene();
     } else if (command == "tree" && argc == 4) {
       bytes = scenebuild::BuildTreeScene(argv[3]);
     } else {

@@ -1,0 +1,148 @@
+#include "bench/BenchGl.h"
+
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "base/VQ_Error.h"
+#include "gfx/Device.h"
+#include "gfx/gl/GlContext.h"
+#include "gfx/gl/GlDevice.h"
+#include "host/classes/SceneClasses.h"
+#include "host/render/ZQK_RenderContext.h"
+#include "scene/objects/ZQK_RenderObj.h"
+#include "scene/resources/ResourceDevice.h"
+#include "scene/resources/VQ_DocResManager.h"
+#include "scene/slides/SceneLoader.h"
+#include "scene/slides/VQ_SlideContainer.h"
+#include "scene/slides/VQ_SlideShow_Light.h"
+#include "screenfx/OffscreenSizeHint.h"
+#include "screenfx/VQ_2D_Light.h"
+#include "tools/scenebuild/SceneBuilder.h"
+
+namespace bench {
+
+std::string BlackPicture() { return std::string(GLIMVANE_SOURCE_DIR) + "/resources/scenes/black.png"; }
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+double FullScreenQuadSeconds(gfx::Device& device, int frames) {
+  gfx::Ptr<gfx::Texture> texture =
+      device.CreateTexture(2048, 2048, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
+  gfx::LockedRect locked;
+  texture->LockRect(0, &locked, nullptr, 0);
+  std::memset(locked.bits, 0x80, static_cast<size_t>(locked.pitch) * 2048);
+  texture->UnlockRect(0);
+  device.SetRenderState(gfx::RenderState::Lighting, 0);
+  device.SetRenderState(gfx::RenderState::ZEnable, 0);
+  device.SetTexture(0, texture.Get());
+  device.SetFVF(0x144);
+  struct Vertex {
+    float x, y, z, rhw;
+    uint32_t color;
+    float u, v;
+  };
+  const float w = 1920, h = 1080, u = 1920 / 2048.f, v = 1080 / 2048.f;
+  const Vertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {w, 0, 0, 1, 0xFFFFFFFF, u, 0},
+                          {0, h, 0, 1, 0xFFFFFFFF, 0, v}, {w, h, 0, 1, 0xFFFFFFFF, u, v}};
+  glFinish();
+  const auto start = Clock::now();
+  for (int i = 0; i < frames; ++i) {
+    device.DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof quad[0]);
+    glFinish();
+  }
+  device.SetTexture(0, nullptr);
+  return Seconds(start) / frames;
+}
+
+std::unique_ptr<VQ_SlideShow_Light> LoadBenchScene(benchmark::State& state,
+                                                   const std::vector<uint8_t>& bytes) {
+  RegisterAllSceneClasses();
+  std::unique_ptr<VQ_SlideShow_Light> show;
+  try {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("glimvane_bench_" + std::to_string(::getpid()) + ".zeq");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    show.reset(LoadSceneFile(path));
+    std::filesystem::remove(path);
+  } catch (const VQ_Error& e) {
+    state.SkipWithError(e.Describe().c_str());
+    return nullptr;
+  }
+  show->SetRenderContext(new ZQK_RenderContext());
+  show->PrepareSlides();
+  show->Update(0.0f);
+  return show;
+}
+
+void ObjectDrawGl(benchmark::State& state, const std::string& picture,
+                  const std::function<VQ_ABObj_Constructor*()>& make) {
+  auto context = gfx::gl::GlContext::CreateHeadless();
+  if (!context) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  gfx::PresentParams params;
+  params.backBufferWidth = 1920;
+  params.backBufferHeight = 1080;
+  std::unique_ptr<gfx::Device> device = gfx::gl::CreateDevice(context, params);
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
+      VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", picture);
+      slide->mode = 1;
+      scenebuild::AddObject(*slide, make());
+    });
+  } catch (const VQ_Error& e) {
+    state.SkipWithError(e.Describe().c_str());
+    return;
+  }
+  SetResourceDevice(device.get());
+  SetOffscreenSizeHint({1920, 1080, 1});
+  {
+    std::unique_ptr<VQ_SlideShow_Light> show = LoadBenchScene(state, bytes);
+    std::unique_ptr<VQ_DocResManager> manager(CurrentDocResManagerSlot());
+    if (show) {
+      device->BeginScene();
+      show->Render(false);  // the views the pass draws with
+      device->EndScene();
+      VQ_SlideContainer& slide = *show->slides.front();
+      ZQK_RenderObj& object = *slide.runObjects.front();
+      VQ_2D_Light* light = slide.content.Get();
+      const double quad = FullScreenQuadSeconds(*device, 50);
+      double total = 0;
+      // An object outside the light map draws through Render (particle systems draw only
+      // there); a light-map object's pass is timed alone, without the switch into the map.
+      const bool lightMap = object.DrawsToLightMap() != 0;
+      int chain = 1 << 30;
+      for (auto _ : state) {
+        const auto start = Clock::now();
+        device->BeginScene();
+        if (lightMap) {
+          object.Draw(light);
+        } else {
+          object.Render(light, &chain);
+        }
+        device->EndScene();
+        glFinish();
+        const double took = Seconds(start);
+        total += took;
+        state.SetIterationTime(took);
+      }
+      state.counters["ratio"] = total / static_cast<double>(state.iterations()) / quad;
+    }
+    show.reset();
+    manager.reset();
+    CurrentDocResManagerSlot() = nullptr;
+  }
+  SetResourceDevice(nullptr);
+}
+
+}  // namespace bench
