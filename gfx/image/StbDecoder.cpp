@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <optional>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "gfx/image/PictureDecoder.h"
 
@@ -98,6 +100,45 @@ std::string MissingPixels(std::span<const uint8_t> b, PictureFile file) {
   return {};
 }
 
+// The library's run-length HDR reader never leaves a scanline whose data holds a copy of 0
+// bytes, and reads zeros (copies of 0) past the end of the file: such files would hang the
+// loader. The scanlines are walked here first, as the library walks them; flat scanlines (the
+// other layout) read a fixed count and are left to it.
+std::string BadHdrRuns(std::span<const uint8_t> b) {
+  const std::string_view text(reinterpret_cast<const char*>(b.data()), b.size());
+  const size_t blank = text.find("\n\n");
+  if (blank == std::string_view::npos) return {};
+  const size_t lineEnd = text.find('\n', blank + 2);
+  if (lineEnd == std::string_view::npos) return {};
+  int height = 0, width = 0;
+  const std::string line(text.substr(blank + 2, lineEnd - blank - 2));
+  if (std::sscanf(line.c_str(), "-Y %d +X %d", &height, &width) != 2) return {};
+  if (width < 8 || width >= 32768 || height <= 0) return {};
+  size_t at = lineEnd + 1;
+  for (int row = 0; row < height; ++row) {
+    if (at + 4 > b.size()) return "run-length data truncated";
+    if (b[at] != 2 || b[at + 1] != 2 || (b[at + 2] & 0x80) != 0) return {};  // flat from here
+    if (((int(b[at + 2]) << 8) | b[at + 3]) != width) return {};  // the library refuses it
+    at += 4;
+    for (int channel = 0; channel < 4; ++channel) {
+      for (int x = 0; x < width;) {
+        if (at >= b.size()) return "run-length data truncated";
+        int count = b[at++];
+        if (count > 128) {
+          count -= 128;
+          ++at;  // the repeated value
+        } else {
+          at += size_t(count);  // the copied values
+        }
+        if (count == 0 || count > width - x) return "bad run-length data";
+        if (at > b.size()) return "run-length data truncated";
+        x += count;
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::optional<Picture> DecodeWithStb(std::span<const uint8_t> bytes, PictureFile file,
@@ -124,7 +165,7 @@ std::optional<Picture> DecodeWithStb(std::span<const uint8_t> bytes, PictureFile
   }
   std::string why;
   if (!CheckPictureSize(uint64_t(w), uint64_t(h), limits, &why)) return fail(why);
-  why = MissingPixels(bytes, file);
+  why = file == PictureFile::Hdr ? BadHdrRuns(bytes) : MissingPixels(bytes, file);
   if (!why.empty()) return fail(why);
   uint8_t* rgba = stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4);
   if (rgba == nullptr) {

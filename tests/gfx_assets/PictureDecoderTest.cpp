@@ -178,6 +178,13 @@ std::vector<uint8_t> Flipped(std::vector<uint8_t> v, size_t at) {
   return v;
 }
 
+// A run-length HDR picture 8 x 1 with the scanline bytes given.
+std::vector<uint8_t> Hdr(std::vector<uint8_t> scanline) {
+  std::vector<uint8_t> b = Bytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 8\n");
+  b.insert(b.end(), scanline.begin(), scanline.end());
+  return b;
+}
+
 std::vector<uint8_t> Bmp(int32_t width, int32_t height) {
   std::vector<uint8_t> b(54, 0);
   auto put = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
@@ -234,7 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "PNM: pixel data truncated: expected 62 bytes but got 32"},
         // The decoder's 16-bit path reads past its own buffer.
         BadCase{"pnm_16_bit", Bytes("P6\n2 2\n65535\n" + std::string(24, '\x7f')),
-                "PNM: 16-bit pictures are not supported"}),
+                "PNM: 16-bit pictures are not supported"},
+        // A run-length scanline with a copy of 0 bytes, or cut short, hung the decoder.
+        BadCase{"hdr_zero_copy", Hdr({2, 2, 0, 8, 0}), "HDR: bad run-length data"},
+        BadCase{"hdr_cut_runs", Hdr({2, 2, 0, 8, 0x88, 0x40}), "HDR: run-length data truncated"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The photos through a second, independent decoder (stb_image reads PNG and JPEG too): PNG must
