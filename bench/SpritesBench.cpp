@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/VQ_Error.h"
+#include "bench/BenchGl.h"
 #include "gfx/Device.h"
 #include "gfx/gl/GlContext.h"
 #include "gfx/gl/GlDevice.h"
@@ -106,41 +107,9 @@ void FlowFrame(benchmark::State& state) {
 }
 BENCHMARK(FlowFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// One full-screen textured quad, drawn and finished: the unit the discharge is measured in.
-double FullScreenQuadSeconds(gfx::Device& device, int frames) {
-  gfx::Ptr<gfx::Texture> texture =
-      device.CreateTexture(2048, 2048, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
-  gfx::LockedRect locked;
-  texture->LockRect(0, &locked, nullptr, 0);
-  std::memset(locked.bits, 0x80, static_cast<size_t>(locked.pitch) * 2048);
-  texture->UnlockRect(0);
-  device.SetRenderState(gfx::RenderState::Lighting, 0);
-  device.SetRenderState(gfx::RenderState::ZEnable, 0);
-  device.SetTexture(0, texture.Get());
-  device.SetFVF(0x144);
-  struct Vertex {
-    float x, y, z, rhw;
-    uint32_t color;
-    float u, v;
-  };
-  const float w = 1920, h = 1080, u = 1920 / 2048.f, v = 1080 / 2048.f;
-  const Vertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {w, 0, 0, 1, 0xFFFFFFFF, u, 0},
-                          {0, h, 0, 1, 0xFFFFFFFF, 0, v}, {w, h, 0, 1, 0xFFFFFFFF, u, v}};
-  glFinish();
-  const auto start = Clock::now();
-  for (int i = 0; i < frames; ++i) {
-    device.DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof quad[0]);
-    glFinish();
-  }
-  device.SetTexture(0, nullptr);
-  return Seconds(start) / frames;
-}
+using bench::Clock;
+using bench::FullScreenQuadSeconds;
+using bench::Seconds;
 
 // The discharge's frame: 12 segments across the screen, glow into its 512 x 512 target, the
 // screen composite and the sprites, through our library's effect 97, in a scene loaded as the
