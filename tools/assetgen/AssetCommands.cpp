@@ -4,6 +4,7 @@
 
 #include "tools/assetgen/GeneratorPictures.h"
 #include "tools/assetgen/GenPictures.h"
+#include "tools/assetgen/LeafAssets.h"
 #include "tools/assetgen/LightPictures.h"
 #include "tools/assetgen/LinePictures.h"
 #include "tools/assetgen/Packs.h"
@@ -181,6 +182,14 @@ std::span<const Command> Commands() {
        "picture 3151: the 2 x 2 rain-drop atlas, a running drop in cell (0, 0) and three round "
        "drops, 128 x 128",
        &RainAtlas3151},
+      {"leaf-mesh", "resources/scenes/meshes/leaf.x",
+       "meshes scene: the falling leaf, a flat fan of 16 triangles in the XY plane, tip at +y, "
+       "radius 1 (text X file)",
+       nullptr, &LeafMesh},
+      {"leaf-picture", "resources/scenes/pictures/leaf.png",
+       "meshes scene: the falling leaf's picture, an autumn leaf with veins on transparent, "
+       "64 x 64",
+       &LeafPicture},
   };
   return kCommands;
 }
