@@ -17,7 +17,7 @@ struct Command {
   const char* output;  // where its result is checked in, relative to the repository root
   const char* what;    // one line for --list and docs/resources.md
   QImage (*make)();
-  std::string (*text)() = nullptr;
+  std::string (*makeText)() = nullptr;
 };
 
 // Every command, in the order docs/resources.md lists them.

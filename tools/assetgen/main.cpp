@@ -30,9 +30,9 @@ const Command* Find(const std::string& name) {
 }
 
 bool Write(const Command& c, const QString& path) {
-  if (c.text != nullptr) {
+  if (c.makeText != nullptr) {
     QFile file(path);
-    const std::string text = c.text();
+    const std::string text = c.makeText();
     if (file.open(QIODevice::WriteOnly) &&
         file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
       return true;
@@ -44,9 +44,9 @@ bool Write(const Command& c, const QString& path) {
 }
 
 bool Check(const Command& c, const QString& path) {
-  if (c.text != nullptr) {
+  if (c.makeText != nullptr) {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.readAll().toStdString() == c.text()) return true;
+    if (file.open(QIODevice::ReadOnly) && file.readAll().toStdString() == c.makeText()) return true;
     std::fprintf(stderr, "assetgen: %s: %s is missing or differs from what the command makes\n",
                  c.name, qPrintable(path));
     return false;
