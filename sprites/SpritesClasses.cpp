@@ -14,6 +14,7 @@
 #include "sprites/effects/VQ_SparkleConstructor.h"
 #include "sprites/flow/VQ_FlowConstructor.h"
 #include "sprites/fx/VQ_DischargeFXConstructor.h"
+#include "sprites/mesh/VQ_ClockConstructor.h"
 #include "sprites/text/VQ_StaticText.h"
 #include "sprites/text/VQ_StaticTextConstructor.h"
 
@@ -42,5 +43,6 @@ void RegisterSpritesClasses() {
     RegisterClass<VQ_StatObjConstructor>(registry, u"VQ_StatObjConstructor");
     RegisterClass<VQ_FlowerConstructor>(registry, u"VQ_FlowerConstructor");
     RegisterClass<VQ_DischargeConstructor>(registry, u"VQ_DischargeConstructor");
+    RegisterClass<VQ_ClockConstructor>(registry, VQ_ClockConstructor::kName);
   });
 }
