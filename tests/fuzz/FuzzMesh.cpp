@@ -16,6 +16,7 @@
 // The importer's text parser leaks the mesh it was building when a file ends early (inside the
 // library, a few hundred bytes); only that library's leaks are ignored.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::unique_ptr<gfx::Device> device = [] {
