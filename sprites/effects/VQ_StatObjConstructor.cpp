@@ -65,20 +65,7 @@ void VQ_StatObjConstructor::InitSprite(VQ_Sprite& sprite) {
 }
 
 VQ_TexQuad VQ_StatObjConstructor::GetViewQuad() {
-  const float l = static_cast<float>(placement.left.value);
-  const float r = static_cast<float>(placement.right.value);
-  const float t = static_cast<float>(placement.top.value);
-  const float b = static_cast<float>(placement.bottom.value);
-  VQ_TexQuad quad;
-  quad.corners[0].x = l;
-  quad.corners[0].y = b;
-  quad.corners[1].x = l;
-  quad.corners[1].y = t;
-  quad.corners[2].x = r;
-  quad.corners[2].y = b;
-  quad.corners[3].x = r;
-  quad.corners[3].y = t;
-  return quad;
+  return EdgeQuad(placement);
 }
 
 bool VQ_StatObjConstructor::HitTest(float x, float y) { return placement.Contains(x, y); }

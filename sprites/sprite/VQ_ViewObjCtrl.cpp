@@ -98,18 +98,26 @@ float VQ_ViewObjCtrl::ViewRight() const { return SceneWidth() * right; }
 float VQ_ViewObjCtrl::ViewTop() const { return SceneHeight() * top; }
 float VQ_ViewObjCtrl::ViewBottom() const { return SceneHeight() * bottom; }
 
-VQ_TexQuad VQ_ViewObjCtrl::GetViewQuad() {
+VQ_TexQuad EdgeQuad(float left, float right, float top, float bottom) {
   VQ_TexQuad quad;
-  const float l = ViewLeft(), r = ViewRight(), t = ViewTop(), b = ViewBottom();
-  quad.corners[0].x = l;
-  quad.corners[0].y = b;
-  quad.corners[1].x = l;
-  quad.corners[1].y = t;
-  quad.corners[2].x = r;
-  quad.corners[2].y = b;
-  quad.corners[3].x = r;
-  quad.corners[3].y = t;
+  quad.corners[0].x = left;
+  quad.corners[0].y = bottom;
+  quad.corners[1].x = left;
+  quad.corners[1].y = top;
+  quad.corners[2].x = right;
+  quad.corners[2].y = bottom;
+  quad.corners[3].x = right;
+  quad.corners[3].y = top;
   return quad;
+}
+
+VQ_TexQuad EdgeQuad(const MediaRectangle& rect) {
+  return EdgeQuad(static_cast<float>(rect.left.value), static_cast<float>(rect.right.value),
+                  static_cast<float>(rect.top.value), static_cast<float>(rect.bottom.value));
+}
+
+VQ_TexQuad VQ_ViewObjCtrl::GetViewQuad() {
+  return EdgeQuad(ViewLeft(), ViewRight(), ViewTop(), ViewBottom());
 }
 
 bool VQ_ViewObjCtrl::HitTest(float, float) { return false; }

@@ -92,6 +92,12 @@ class VQ_ViewObjCtrl : public VQ_ABObj_Constructor {
   MediaCtrlHolder<VQ_ViewObjCtrl> rectControls_{this};
 };
 
+// The quad with the corners (left, bottom), (left, top), (right, bottom), (right, top), the
+// corner order of every view quad.
+VQ_TexQuad EdgeQuad(float left, float right, float top, float bottom);
+// The same of a pixel rectangle's edges.
+VQ_TexQuad EdgeQuad(const MediaRectangle& rect);
+
 // The current scene frame's width and height as floats (0 without a document).
 float SceneWidth();
 float SceneHeight();
