@@ -2,7 +2,8 @@
 // by the scene builder, loaded, prepared and drawn by zeqrender): the sprites1 scene (snow,
 // bouncing bubbles, rain, a discharge) at 1 s and 3 s against its goldens; each object alone
 // changes the picture only where it can reach; the discharge without its glow picture still
-// shows the picture under it; the explosion burns inside its sprite.
+// shows the picture under it; the explosion burns inside its sprite; falling leaves (our leaf
+// mesh and picture) at 1 s and 3 s against their goldens.
 //
 // Regenerate the goldens with
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/sprites/sprites_gl_tests
@@ -17,6 +18,7 @@
 #include "sprites/fx/VQ_DischargeFXConstructor.h"
 #include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/ExplosionObject.h"
+#include "tools/scenebuild/LeafScenes.h"
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/scenebuild/SpriteScenes.h"
 
@@ -113,6 +115,18 @@ TEST_F(SpritesGl, ExplosionBurnsInsideItsSprite) {
   EXPECT_GT(MaxDiff(fire, later, 40, 30, 120, 90), 20);
   EXPECT_EQ(test::CheckGolden(fire, "sprites/explosion_1500ms.png", 8, 0.5), "");
   EXPECT_LE(MaxDiff(Render(explosion(false), 1.5), plain, 0, 0, kW, kH), 2);
+}
+
+TEST_F(SpritesGl, LeavesFallOverThePicture) {
+  const std::vector<uint8_t> bytes =
+      Scene([](VQ_SlideContainer& slide) { scenebuild::AddFallingLeaves(slide, 30); });
+  const test::Image plain = Render(Scene([](VQ_SlideContainer&) {}), 1.0);
+  const test::Image first = Render(bytes, 1.0);
+  const test::Image later = Render(bytes, 3.0);
+  EXPECT_GT(MaxDiff(first, plain, 0, 0, kW, kH), 60);
+  EXPECT_GT(MaxDiff(first, later, 0, 0, kW, kH), 60);  // they moved
+  EXPECT_EQ(test::CheckGolden(first, "sprites/leaves_1s.png", 8, 0.5), "");
+  EXPECT_EQ(test::CheckGolden(later, "sprites/leaves_3s.png", 8, 0.5), "");
 }
 
 }  // namespace
