@@ -1,5 +1,5 @@
-// assetgen: makes our own resources from code (pictures now; picture packs and small meshes
-// later), one command per resource, on Qt's offscreen platform (no display needed).
+// assetgen: makes our own resources from code (pictures, picture packs and small meshes as
+// text X files), one command per resource, on Qt's offscreen platform (no display needed).
 //
 //   assetgen --list                 the commands, their files and what they make
 //   assetgen NAME OUT               runs one command, writing OUT
@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,12 +31,30 @@ const Command* Find(const std::string& name) {
 }
 
 bool Write(const Command& c, const QString& path) {
-  if (c.make().save(path, "PNG")) return true;
+  if (c.makeText != nullptr) {
+    const std::string text = c.makeText();
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    if (out.write(text.data(), static_cast<std::streamsize>(text.size())) && out.flush()) return true;
+  } else if (c.make().save(path, "PNG")) {
+    return true;
+  }
   std::fprintf(stderr, "assetgen: %s: cannot write %s\n", c.name, qPrintable(path));
   return false;
 }
 
 bool Check(const Command& c, const QString& path) {
+  if (c.makeText != nullptr) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+      std::fprintf(stderr, "assetgen: %s: cannot read %s\n", c.name, qPrintable(path));
+      return false;
+    }
+    if (stored == c.makeText()) return true;
+    std::fprintf(stderr, "assetgen: %s: %s differs from what the command makes\n", c.name,
+                 qPrintable(path));
+    return false;
+  }
   const QImage stored(path);
   if (stored.isNull()) {
     std::fprintf(stderr, "assetgen: %s: cannot read %s\n", c.name, qPrintable(path));
