@@ -2,8 +2,10 @@
 // family) and one line here, and records the command in docs/resources.md.
 #include "tools/assetgen/AssetCommands.h"
 
+#include "tools/assetgen/EffectPictures.h"
 #include "tools/assetgen/GeneratorPictures.h"
 #include "tools/assetgen/GenPictures.h"
+#include "tools/assetgen/LeafAssets.h"
 #include "tools/assetgen/LightPictures.h"
 #include "tools/assetgen/LinePictures.h"
 #include "tools/assetgen/MeshPictures.h"
@@ -142,6 +144,13 @@ std::span<const Command> Commands() {
        &FlameBlob3092},
       {"bursts-backdrop", "resources/scenes/pictures/bursts_backdrop.png",
        "the bursts scene's backdrop: a night-blue vertical gradient, 640 x 480", &BurstsBackdrop},
+      {"explosion-gradient", "resources/scenes/pictures/explosion_gradient.png",
+       "the explosion fixture's fire gradient, transparent through deep red, orange and yellow "
+       "to a near-white core along x, 256 x 8",
+       &ExplosionGradient},
+      {"explosion-noise", "resources/scenes/pictures/explosion_noise.png",
+       "the explosion fixture's noise, billowy grey, tileable both ways, 128 x 128",
+       &ExplosionNoise},
       {"glyphs40", "resources/library/pictures/glyphs40.png",
        "picture 40: the matrix code's glyph strip, white with 34 glyphs in alpha (digits, "
        "mirrored letters, invented marks, 6 x 8 cells softened), glyph g centred in the g-th of "
@@ -155,8 +164,7 @@ std::span<const Command> Commands() {
        "picture 59: the glass ball's rim overlay, darkening towards the lens edge, 512 x 512",
        &GlassRim59},
       {"band184", "resources/library/pictures/band184.png",
-       "picture 184: the band under the glass ball, a soft elliptical shadow, 256 x 128",
-       &Band184},
+       "picture 184: the band under the glass ball, a soft elliptical shadow, 256 x 128", &Band184},
       {"loading-circle", "resources/scenes/loading-circle.png",
        "the built-in scene's turning circle: twelve white dots on a ring, fading behind the "
        "leader at the top, 128 x 128",
@@ -197,6 +205,53 @@ std::span<const Command> Commands() {
        "meshes scene: a butterfly wing, orange with a black rim and white spots, the hinge at "
        "the left edge, 128 x 128",
        &ButterflyWing},
+      {"sprites-ray", "resources/scenes/pictures/sprites_ray.png",
+       "sprites scene: a soft shaft of warm light, brightest at the top, 32 x 128", &EffectRay},
+      {"sprites-glint", "resources/scenes/pictures/sprites_glint.png",
+       "sprites scene: a warm glint, a white core with long rays on the axes and short diagonal "
+       "ones, 32 x 32",
+       &EffectGlint},
+      {"sprites-fish", "resources/scenes/pictures/sprites_fish.png",
+       "sprites scene: an orange fish facing right, a white band, a forked tail and an eye, "
+       "64 x 32",
+       &EffectFish},
+      {"sprites-ghost", "resources/scenes/pictures/sprites_ghost.png",
+       "sprites scene: a pale ghost, round head, scalloped hem, dark eyes and mouth, in a faint "
+       "halo, 64 x 64",
+       &EffectGhost},
+      {"sprites-bird", "resources/scenes/pictures/sprites_bird.png",
+       "sprites scene: a dark gliding bird, wings raised and bent at the wrists, 64 x 32",
+       &EffectBird},
+      {"sprites-fog", "resources/scenes/pictures/sprites_fog.png",
+       "sprites scene: a lumpy, soft grey-white fog puff, 64 x 64", &EffectFogPuff},
+      {"sprites-lightning", "resources/scenes/pictures/sprites_lightning.png",
+       "sprites scene: a jagged lightning bolt from top to bottom with a fork, a white core in a "
+       "blue glow, 32 x 128",
+       &EffectLightning},
+      {"sprites-grass", "resources/scenes/pictures/sprites_grass.png",
+       "sprites scene: a grass blade rooted at the bottom centre, tapering and curving to its tip, "
+       "16 x 64",
+       &EffectGrassBlade},
+      {"sprites-flower", "resources/scenes/pictures/sprites_flower.png",
+       "sprites scene: a flower, five pink petals about a yellow centre on a stem with two leaves, "
+       "32 x 64",
+       &EffectFlower},
+      {"sprites-sign", "resources/scenes/pictures/sprites_sign.png",
+       "sprites scene: the static picture, a wooden sign board with a white arrow pointing right, "
+       "64 x 32",
+       &EffectSign},
+      {"sprites-sparks", "resources/scenes/pictures/sprites_sparks.png",
+       "sprites scene: the discharge strip, four 64 x 64 frames of an electric spark side by side, "
+       "256 x 64",
+       &EffectSparkStrip},
+      {"leaf-mesh", "resources/scenes/meshes/leaf.x",
+       "meshes scene: the falling leaf, a flat fan of 16 triangles in the XY plane, tip at +y, "
+       "radius 1 (text X file)",
+       nullptr, &LeafMesh},
+      {"leaf-picture", "resources/scenes/pictures/leaf.png",
+       "meshes scene: the falling leaf's picture, an autumn leaf with veins on transparent, "
+       "64 x 64",
+       &LeafPicture},
   };
   return kCommands;
 }

@@ -6,14 +6,13 @@
 //   assetgen --write ROOT [NAME]... runs commands (all by default) into their files under ROOT
 //   assetgen --check ROOT [NAME]... exit 1 unless the checked-in files hold what the commands
 //                                   make (pixels compared, not file bytes)
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,9 +31,11 @@ const Command* Find(const std::string& name) {
 
 bool Write(const Command& c, const QString& path) {
   if (c.makeText != nullptr) {
+    QFile file(path);
     const std::string text = c.makeText();
-    std::ofstream out(path.toStdString(), std::ios::binary);
-    if (out.write(text.data(), static_cast<std::streamsize>(text.size())) && out.flush()) return true;
+    if (file.open(QIODevice::WriteOnly) &&
+        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
+      return true;
   } else if (c.make().save(path, "PNG")) {
     return true;
   }
@@ -44,15 +45,10 @@ bool Write(const Command& c, const QString& path) {
 
 bool Check(const Command& c, const QString& path) {
   if (c.makeText != nullptr) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
-      std::fprintf(stderr, "assetgen: %s: cannot read %s\n", c.name, qPrintable(path));
-      return false;
-    }
-    if (stored == c.makeText()) return true;
-    std::fprintf(stderr, "assetgen: %s: %s differs from what the command makes\n", c.name,
-                 qPrintable(path));
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.readAll().toStdString() == c.makeText()) return true;
+    std::fprintf(stderr, "assetgen: %s: %s is missing or differs from what the command makes\n",
+                 c.name, qPrintable(path));
     return false;
   }
   const QImage stored(path);
