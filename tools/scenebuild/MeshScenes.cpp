@@ -4,6 +4,7 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "sprites/mesh/VQ_ButterflyConstructor.h"
+#include "tools/scenebuild/LeafScenes.h"
 #include "tools/scenebuild/SceneBuilder.h"
 
 namespace scenebuild {
@@ -43,6 +44,7 @@ std::vector<uint8_t> BuildMeshesScene(const std::filesystem::path& picture) {
     VQ_SlideContainer* slide = AddPictureSlide(show, u"Meshes", path);
     slide->mode = 1;  // one slide that stays
     AddButterflies(*slide);
+    AddFallingLeaves(*slide, 30);
   });
 }
 
