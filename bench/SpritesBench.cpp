@@ -50,6 +50,7 @@
 #include "sprites/fx/VQ_GlowingObj.h"
 #include "sprites/sprite/VQ_SpriteArrayObj.h"
 #include "tests/particles/AllocationCounter.h"
+#include "tools/scenebuild/ExplosionObject.h"
 #include "tools/scenebuild/SceneBuilder.h"
 
 namespace {
@@ -294,7 +295,7 @@ void DischargeFrameGl(benchmark::State& state) {
 BENCHMARK(DischargeFrameGl)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The explosion's steady frame (Update and Draw of its one sprite, with our library's effect
-// 5101 and both pictures) on the null device; "allocs_per_frame" as for the flow.
+// 5101 and both pictures) on the null device; the counters as for the flow.
 void ExplosionFrame(benchmark::State& state) {
   Rig rig(NullDevice());
   std::ifstream in(std::string(GLIMVANE_SOURCE_DIR) + "/resources/library/effects/explosion5101.fx",
@@ -317,32 +318,15 @@ void ExplosionFrame(benchmark::State& state) {
     state.SkipWithError("effect 5101 does not build");
     return;
   }
-  double t = 0.0;
-  for (int i = 0; i < 10; ++i) object.Update(t += 1.0 / 60.0);
-  const long before = AllocationCount();
-  for (auto _ : state) {
-    object.Update(t += 1.0 / 60.0);
-    object.Draw(rig.light.get());
-  }
-  state.counters["allocs_per_frame"] = benchmark::Counter(
-      static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations()));
-  state.SetItemsProcessed(state.iterations());
+  SteadyFrames(state, rig, object, 1);
 }
 BENCHMARK(ExplosionFrame);
 
 // The explosion over the whole screen (the black picture is 16 x 16 scene units, the sprite 16
 // across) through effect 5101, with the fixture's gradient and noise.
 void ExplosionFrameGl(benchmark::State& state) {
-  bench::ObjectDrawGl(state, bench::BlackPicture(), [] {
-    const std::string pictures = std::string(GLIMVANE_SOURCE_DIR) + "/resources/scenes/pictures/";
-    auto* explosion = new VQ_ExplosionConstructor();
-    explosion->effectLink = scenebuild::LibraryEffectLink(VQ_ExplosionConstructor::kExplosionEffectId);
-    explosion->imageLink = scenebuild::EmbeddedImageLink(pictures + "explosion_gradient.png");
-    explosion->overlayLink = scenebuild::EmbeddedImageLink(pictures + "explosion_noise.png");
-    explosion->position.value = {8.0f, 8.0f, 0.0f};
-    explosion->size.value = 16;
-    return explosion;
-  });
+  bench::ObjectDrawGl(state, bench::BlackPicture(),
+                      [] { return scenebuild::MakeExplosion(8.0f, 8.0f, 16, false); });
 }
 BENCHMARK(ExplosionFrameGl)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -56,7 +56,8 @@ class Sprites2Gl : public test::SceneGlTest {
 };
 
 // Each slide well inside its show (fade-in 0.5 s, show 8 s, fade-out 0.5 s): the ambient slide
-// at 4 s, the creatures at 15 s (the ghosts on), the flashes at 22 s.
+// at 4 s, the creatures at 15 s (the ghosts on), the flashes at 20 s (an explosion
+// showing).
 TEST_F(Sprites2Gl, EachSlideInsideItsShow) {
   width_ = 320;
   height_ = 240;
@@ -72,7 +73,7 @@ TEST_F(Sprites2Gl, EachSlideInsideItsShow) {
     const char* golden;
   } kSlides[] = {{4.0, "sprites/sprites2_ambient.png"},
                  {15.0, "sprites/sprites2_creatures.png"},
-                 {22.0, "sprites/sprites2_flashes.png"}};
+                 {20.0, "sprites/sprites2_flashes.png"}};
   for (const auto& slide : kSlides) {
     SCOPED_TRACE(slide.golden);
     const test::Image frame = RenderSceneBytes(scene, {.time = slide.time, .picturePosition = 0});

@@ -5,6 +5,7 @@
 #include "tools/assetgen/EffectPictures.h"
 #include "tools/assetgen/GeneratorPictures.h"
 #include "tools/assetgen/GenPictures.h"
+#include "tools/assetgen/LeafAssets.h"
 #include "tools/assetgen/LightPictures.h"
 #include "tools/assetgen/LinePictures.h"
 #include "tools/assetgen/Packs.h"
@@ -227,6 +228,14 @@ std::span<const Command> Commands() {
        "sprites scene: the discharge strip, four 64 x 64 frames of an electric spark side by side, "
        "256 x 64",
        &EffectSparkStrip},
+      {"leaf-mesh", "resources/scenes/meshes/leaf.x",
+       "meshes scene: the falling leaf, a flat fan of 16 triangles in the XY plane, tip at +y, "
+       "radius 1 (text X file)",
+       nullptr, &LeafMesh},
+      {"leaf-picture", "resources/scenes/pictures/leaf.png",
+       "meshes scene: the falling leaf's picture, an autumn leaf with veins on transparent, "
+       "64 x 64",
+       &LeafPicture},
   };
   return kCommands;
 }

@@ -1,11 +1,12 @@
-// assetgen: makes our own resources from code (pictures now; picture packs and small meshes
-// later), one command per resource, on Qt's offscreen platform (no display needed).
+// assetgen: makes our own resources from code (pictures, picture packs and small meshes as
+// text X files), one command per resource, on Qt's offscreen platform (no display needed).
 //
 //   assetgen --list                 the commands, their files and what they make
 //   assetgen NAME OUT               runs one command, writing OUT
 //   assetgen --write ROOT [NAME]... runs commands (all by default) into their files under ROOT
 //   assetgen --check ROOT [NAME]... exit 1 unless the checked-in files hold what the commands
 //                                   make (pixels compared, not file bytes)
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -29,12 +30,27 @@ const Command* Find(const std::string& name) {
 }
 
 bool Write(const Command& c, const QString& path) {
-  if (c.make().save(path, "PNG")) return true;
+  if (c.makeText != nullptr) {
+    QFile file(path);
+    const std::string text = c.makeText();
+    if (file.open(QIODevice::WriteOnly) &&
+        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
+      return true;
+  } else if (c.make().save(path, "PNG")) {
+    return true;
+  }
   std::fprintf(stderr, "assetgen: %s: cannot write %s\n", c.name, qPrintable(path));
   return false;
 }
 
 bool Check(const Command& c, const QString& path) {
+  if (c.makeText != nullptr) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.readAll().toStdString() == c.makeText()) return true;
+    std::fprintf(stderr, "assetgen: %s: %s is missing or differs from what the command makes\n",
+                 c.name, qPrintable(path));
+    return false;
+  }
   const QImage stored(path);
   if (stored.isNull()) {
     std::fprintf(stderr, "assetgen: %s: cannot read %s\n", c.name, qPrintable(path));
