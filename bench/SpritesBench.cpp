@@ -79,8 +79,8 @@ struct Rig {
   std::unique_ptr<VQ_2D_Light> light;
 };
 
-// A null device without trace or pixels, for the CPU cost alone.
-std::unique_ptr<gfx::Device> NullDevice() {
+// A 64 x 64 recording device that records nothing (no trace, no pixels).
+std::unique_ptr<gfx::Device> QuietNullDevice() {
   gfx::PresentParams params;
   params.backBufferWidth = 64;
   params.backBufferHeight = 64;
@@ -90,7 +90,7 @@ std::unique_ptr<gfx::Device> NullDevice() {
   return gfx::Device::CreateNull(params, options);
 }
 
-// Gives `effect` a 16 x 16 picture (`frames` strip frames across it) in the rig's document.
+// Gives `effect` a width x height picture in the rig's document.
 void GivePicture(Rig& rig, VQ_BaseSpriteProp& effect, int width = 16, int height = 16) {
   VQ_TextureSet set;
   set.frames.push_back(rig.device->CreateTexture(static_cast<uint32_t>(width),
@@ -122,7 +122,7 @@ void SteadyFrames(benchmark::State& state, Rig& rig, ZQK_RenderObj& object, unsi
 }
 
 void FlowFrame(benchmark::State& state) {
-  Rig rig(NullDevice());
+  Rig rig(QuietNullDevice());
   const auto count = static_cast<unsigned>(state.range(0));
   VQ_FlowConstructor snow;
   snow.spriteCount.value = count;
@@ -187,7 +187,7 @@ const EffectRow kEffectRows[] = {
 };
 
 void EffectFrame(benchmark::State& state, const EffectRow& row) {
-  Rig rig(NullDevice());
+  Rig rig(QuietNullDevice());
   constexpr unsigned kCount = 1000;
   std::unique_ptr<VQ_ParticleSystemCtrl> effect = row.make();
   effect->spriteCount.value = kCount;
@@ -204,7 +204,6 @@ const bool kEffectRowsRegistered = [] {
   }
   return true;
 }();
-
 
 using bench::Clock;
 using bench::FullScreenQuadSeconds;
@@ -297,7 +296,7 @@ BENCHMARK(DischargeFrameGl)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The explosion's steady frame (Update and Draw of its one sprite, with our library's effect
 // 5101 and both pictures) on the null device; the counters as for the flow.
 void ExplosionFrame(benchmark::State& state) {
-  Rig rig(NullDevice());
+  Rig rig(QuietNullDevice());
   std::ifstream in(std::string(GLIMVANE_SOURCE_DIR) + "/resources/library/effects/explosion5101.fx",
                    std::ios::binary);
   const std::vector<uint8_t> effect{std::istreambuf_iterator<char>(in),
