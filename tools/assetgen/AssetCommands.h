@@ -3,6 +3,7 @@
 // picture returns it; the tool writes it as PNG and compares checked-in files by their pixels.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 
 #include <span>
@@ -16,7 +17,18 @@ struct Command {
   QImage (*make)();
 };
 
+// A command that makes a text resource (a mesh as a text X file): written as it stands and
+// checked byte for byte.
+struct TextCommand {
+  const char* name;
+  const char* output;
+  const char* what;
+  QByteArray (*make)();
+};
+
 // Every command, in the order docs/resources.md lists them.
 std::span<const Command> Commands();
+// Every text command, in the order docs/resources.md lists them.
+std::span<const TextCommand> TextCommands();
 
 }  // namespace assetgen
