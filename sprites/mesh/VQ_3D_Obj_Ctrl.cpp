@@ -2,7 +2,9 @@
 #include "sprites/mesh/VQ_3D_Obj_Ctrl.h"
 
 #include <cmath>
+#include <string>
 
+#include "gfx/Log.h"
 #include "scene/io/VQ_IOF_W.h"
 
 VQ_3D_Obj_Ctrl::VQ_3D_Obj_Ctrl(const VQ_3D_Obj_Ctrl& other)
@@ -83,6 +85,14 @@ bool VQ_3DObjArray::HitTest(const base::Vec2& point, int) {
 }
 
 void VQ_3DObjArray::SetInstanceCount(unsigned int n) {
+  if (n > kMaxInstances) {
+    if (!capLogged_) {
+      capLogged_ = true;
+      gfx::Log("3D mesh object: " + std::to_string(n) + " instances asked for, " +
+               std::to_string(kMaxInstances) + " made");
+    }
+    n = kMaxInstances;
+  }
   while (roots_.size() < n) roots_.push_back(object_->NewInstance());
   while (roots_.size() > n) {
     DeleteFrameTree(roots_.front());

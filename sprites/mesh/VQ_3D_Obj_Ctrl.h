@@ -57,6 +57,10 @@ class VQ_3D_Obj_Ctrl : public VQ_ViewObjCtrl {
 
 class VQ_3DObjArray : public VQ_ABObj {
  public:
+  // The most instances an object makes; a larger count (the record keeps it) makes this many,
+  // logged once per render object.
+  static constexpr unsigned kMaxInstances = 1024;
+
   // Takes over the clone, fills its entries and makes its instances (the instance count is
   // observed from then on).
   explicit VQ_3DObjArray(VQ_3D_Obj_Ctrl* clone);
@@ -68,8 +72,8 @@ class VQ_3DObjArray : public VQ_ABObj {
   void Update(double localTime) override;
   bool HitTest(const base::Vec2& point, int unused) override;
 
-  // Appends new instances or drops the oldest (front) ones until there are n, then places them
-  // in the entries (emptied first).
+  // Appends new instances or drops the oldest (front) ones until there are n (at most
+  // kMaxInstances), then places them in the entries (emptied first).
   void SetInstanceCount(unsigned int n);
 
   const std::list<VQ_Frame*>& Roots() const { return roots_; }
@@ -79,6 +83,7 @@ class VQ_3DObjArray : public VQ_ABObj {
   VQ_3D_Obj_Ctrl* object_;
   std::list<VQ_Frame*> roots_;
   std::vector<VQ_MeshEntry> entries_;
+  bool capLogged_ = false;
   MediaCtrlHolder<VQ_3DObjArray> controls_{this};
 };
 

@@ -6,11 +6,8 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/generators/generators_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,30 +16,22 @@
 #include "generators/base/VQ_TexParticleGenerator.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/FirstGenerators.h"
 #include "tools/scenebuild/SceneBuilder.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
 constexpr int kW = 160, kH = 120;
 
-class FirstGeneratorsGl : public test::GlTest {
+class FirstGeneratorsGl : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = kW;
     height_ = kH;
-    test::GlTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("glimvane_first_generators_gl_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    ASSERT_TRUE(test::WritePng((dir_ / "checker.png").string(),
+    test::SceneGlTest::SetUp();
+    ASSERT_TRUE(test::WritePng((Dir() / "checker.png").string(),
                                test::Checker(kW, kH, 16, test::Rgba{30, 36, 60, 255}, test::Rgba{50, 60, 90, 255})));
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    test::GlTest::TearDown();
   }
   // Object `which` alone (none for -1), changed by `tweak` before the scene is written.
   test::Image Render(int which,
@@ -50,7 +39,7 @@ class FirstGeneratorsGl : public test::GlTest {
     const std::vector<uint8_t> bytes =
         scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
           VQ_SlideContainer* slide =
-              scenebuild::AddPictureSlide(show, u"Slide 0", dir_ / "checker.png");
+              scenebuild::AddPictureSlide(show, u"Slide 0", Dir() / "checker.png");
           slide->mode = 1;
           if (which < 0) return;
           VQ_ABObj_Constructor* object =
@@ -58,25 +47,9 @@ class FirstGeneratorsGl : public test::GlTest {
           if (tweak) tweak(*static_cast<VQ_TexParticleGenerator*>(object));
           scenebuild::AddObject(*slide, object);
         });
-    const auto scene = dir_ / "scene.zeq";
-    std::ofstream(scene, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    zeqrender::Options options;
-    options.width = kW;
-    options.height = kH;
-    options.time = 1.5;
-    options.picturePosition = 0;
     base::SRand(1);
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), scene, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+    return RenderSceneBytes(bytes, {.time = 1.5, .picturePosition = 0});
   }
-
-  std::filesystem::path dir_;
 };
 
 TEST_F(FirstGeneratorsGl, EachClassAgainstItsGolden) {

@@ -9,51 +9,40 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/generators/generators_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "tests/generators/SquareGenerator.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/SceneBuilder.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
 constexpr int kW = 64, kH = 48;
 
-class GeneratorsGl : public test::GlTest {
+class GeneratorsGl : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = kW;
     height_ = kH;
-    test::GlTest::SetUp();
+    test::SceneGlTest::SetUp();
     test::SquareGenerator::Register();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("glimvane_generators_gl_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    ASSERT_TRUE(test::WritePng((dir_ / "checker.png").string(),
+    ASSERT_TRUE(test::WritePng((Dir() / "checker.png").string(),
                                test::Checker(kW, kH, 8, test::Rgba{200, 200, 200, 255}, test::Rgba{40, 60, 90, 255})));
     test::Image white;
     white.width = white.height = 4;
     white.rgba.assign(4 * 4 * 4, 255);
-    ASSERT_TRUE(test::WritePng((dir_ / "white.png").string(), white));
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    test::GlTest::TearDown();
+    ASSERT_TRUE(test::WritePng((Dir() / "white.png").string(), white));
   }
   // The checker with (optionally) one test generator: a 50 % red square of side 20 centred.
   test::Image Render(bool withGenerator, int pass, int mode, bool effect) {
     const std::vector<uint8_t> bytes =
         scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
           VQ_SlideContainer* slide =
-              scenebuild::AddPictureSlide(show, u"Slide 0", dir_ / "checker.png");
+              scenebuild::AddPictureSlide(show, u"Slide 0", Dir() / "checker.png");
           slide->mode = 1;
           if (!withGenerator) return;
           auto* g = new test::SquareGenerator();
@@ -65,24 +54,11 @@ class GeneratorsGl : public test::GlTest {
           g->primary.alpha.SetValue(50, nullptr);
           // One picture per layer.
           for (int i = 0; i <= pass; ++i)
-            g->images.push_back(scenebuild::EmbeddedImageLink(dir_ / "white.png"));
+            g->images.push_back(scenebuild::EmbeddedImageLink(Dir() / "white.png"));
           if (effect) g->effectLink = scenebuild::LibraryEffectLink(4011);
           scenebuild::AddObject(*slide, g);
         });
-    const auto scene = dir_ / "scene.zeq";
-    std::ofstream(scene, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    zeqrender::Options options;
-    options.width = kW;
-    options.height = kH;
-    options.time = 0.1;
-    options.picturePosition = 0;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), scene, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+    return RenderSceneBytes(bytes, {.time = 0.1, .picturePosition = 0});
   }
   static bool InSquare(uint32_t x, uint32_t y) {
     return x >= 20 && x < 44 && y >= 12 && y < 36;  // the square with a pixel of margin
@@ -98,8 +74,6 @@ class GeneratorsGl : public test::GlTest {
       }
     return worst;
   }
-
-  std::filesystem::path dir_;
 };
 
 TEST_F(GeneratorsGl, NormalModeMatchesFixedFunction) {

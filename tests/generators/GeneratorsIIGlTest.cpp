@@ -9,11 +9,8 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/generators/generators_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,48 +24,25 @@
 #include "generators/single/ZQK_SingleParticle.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/ParticleScenes.h"
 #include "tools/scenebuild/SceneBuilder.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
 constexpr int kW = 64, kH = 48;
 
-class GeneratorsIIGl : public test::GlTest {
+class GeneratorsIIGl : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = kW;
     height_ = kH;
-    test::GlTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("glimvane_generators2_gl_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    ASSERT_TRUE(test::WritePng((dir_ / "checker.png").string(),
+    test::SceneGlTest::SetUp();
+    ASSERT_TRUE(test::WritePng((Dir() / "checker.png").string(),
                                test::Checker(kW, kH, 8, test::Rgba{200, 200, 200, 255}, test::Rgba{40, 60, 90, 255})));
   }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    test::GlTest::TearDown();
-  }
-  test::Image RenderBytes(const std::vector<uint8_t>& bytes, double time,
-                          int width = kW, int height = kH) {
-    const auto scene = dir_ / "scene.zeq";
-    std::ofstream(scene, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    zeqrender::Options options;
-    options.width = width;
-    options.height = height;
-    options.time = time;
-    options.picturePosition = 0;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), scene, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+  test::Image RenderBytes(const std::vector<uint8_t>& bytes, double time) {
+    return RenderSceneBytes(bytes, {.time = time, .picturePosition = 0});
   }
   // The checker, with the object `make` gives (none when it is empty).
   test::Image Render(const std::function<VQ_ABObj_Constructor*()>& make, double time = 0.5) {
@@ -76,7 +50,7 @@ class GeneratorsIIGl : public test::GlTest {
         scenebuild::WriteScene(scenebuild::Form::kCurrent,
                                [&](VQ_SlideShow_Light& show) {
                                  VQ_SlideContainer* slide = scenebuild::AddPictureSlide(
-                                     show, u"Slide 0", dir_ / "checker.png");
+                                     show, u"Slide 0", Dir() / "checker.png");
                                  slide->mode = 1;
                                  if (make) scenebuild::AddObject(*slide, make());
                                }),
@@ -104,8 +78,6 @@ class GeneratorsIIGl : public test::GlTest {
     g->blendMode.value = 1;
     return g;
   }
-
-  std::filesystem::path dir_;
 };
 
 TEST_F(GeneratorsIIGl, PlantAndStaticAnimationKeepTheCheckerAroundThemAtBlendOne) {
@@ -260,8 +232,8 @@ TEST_F(GeneratorsIIGl, GeneratorsSceneDraws) {
   big.height = 480;
   big.rgba.assign(640 * 480 * 4, 255);
   for (size_t i = 0; i < big.rgba.size(); i += 4) big.rgba[i] = 30;
-  ASSERT_TRUE(test::WritePng((dir_ / "big.png").string(), big));
-  const test::Image image = RenderBytes(scenebuild::BuildGeneratorsScene(dir_ / "big.png"), 0.5);
+  ASSERT_TRUE(test::WritePng((Dir() / "big.png").string(), big));
+  const test::Image image = RenderBytes(scenebuild::BuildGeneratorsScene(Dir() / "big.png"), 0.5);
   ASSERT_EQ(image.width, static_cast<uint32_t>(kW));
   // The plant's and the flapping shape's cells (the third row; a tenth of the picture's size
   // here) are no longer the plain picture.

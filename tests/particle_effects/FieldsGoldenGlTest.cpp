@@ -9,10 +9,7 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/particle_effects/particle_effects_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "particle_effects/ZQK_FieldPtclSys.h"
@@ -22,23 +19,18 @@
 #include "particles/system/ZQK_ThroughSpaceCtrl.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/FieldScenes.h"
 #include "tools/scenebuild/SceneBuilder.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
-class FieldsGolden : public test::GlTest {
+class FieldsGolden : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = 128;
     height_ = 128;
-    test::GlTest::SetUp();
-  }
-  void TearDown() override {
-    for (const auto& f : files_) std::filesystem::remove(f);
-    test::GlTest::TearDown();
+    test::SceneGlTest::SetUp();
   }
   // The backdrop slide with the object `make` gives (none for null), drawn at `time`.
   test::Image Render(const char* name, const std::function<VQ_ABObj_Constructor*()>& make,
@@ -48,24 +40,9 @@ class FieldsGolden : public test::GlTest {
           scenebuild::AddPictureSlide(show, u"Slide 0", scenebuild::BackdropPicture());
       if (make) scenebuild::AddObject(*slide, make());
     });
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("glimvane_fields_" + std::to_string(::getpid()) + name + ".zeq");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    files_.push_back(path);
-    zeqrender::Options options;
-    options.width = width_;
-    options.height = height_;
-    options.time = time;
-    options.picturePosition = 0;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), path, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+    return RenderSceneFile(WriteFile(std::string(name) + ".zeq", bytes),
+                           {.time = time, .picturePosition = 0});
   }
-  std::vector<std::filesystem::path> files_;
 };
 
 TEST_F(FieldsGolden, EachObjectAlone) {

@@ -9,36 +9,28 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/particle_effects/lines_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "particle_effects/ParticleEffectClasses.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/LineScenes.h"
 #include "tools/scenebuild/SceneBuilder.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
 const std::filesystem::path kSource(GLIMVANE_SOURCE_DIR);
 const std::filesystem::path kPicture = kSource / "resources/library/pictures/backdrop5.png";
 
-class LineGolden : public test::GlTest {
+class LineGolden : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = 64;
     height_ = 48;
-    test::GlTest::SetUp();
+    test::SceneGlTest::SetUp();
     RegisterParticleEffectClasses();
-  }
-  void TearDown() override {
-    for (const auto& f : files_) std::filesystem::remove(f);
-    test::GlTest::TearDown();
   }
   test::Image Render(const char* name, void (*add)(VQ_SlideContainer&), double time,
                      int picturePosition = 2) {
@@ -48,25 +40,9 @@ class LineGolden : public test::GlTest {
           slide->mode = 1;
           add(*slide);
         });
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("glimvane_lines_" + std::to_string(::getpid()) + name + ".zeq");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    files_.push_back(path);
-    zeqrender::Options options;
-    options.width = width_;
-    options.height = height_;
-    options.time = time;
-    options.picturePosition = picturePosition;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), path, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+    return RenderSceneFile(WriteFile(std::string(name) + ".zeq", bytes),
+                           {.time = time, .picturePosition = picturePosition});
   }
-  std::vector<std::filesystem::path> files_;
 };
 
 TEST_F(LineGolden, GrowingLineGlowsInTheLightMap) {

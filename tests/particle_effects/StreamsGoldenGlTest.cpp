@@ -9,18 +9,15 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/particle_effects/streams_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "particle_effects/ParticleEffectClasses.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/scenebuild/StreamScenes.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
@@ -29,46 +26,27 @@ using scenebuild::StreamsKind;
 const std::filesystem::path kSource(GLIMVANE_SOURCE_DIR);
 const std::filesystem::path kPicture = kSource / "resources/library/pictures/backdrop5.png";
 
-class StreamsGolden : public test::GlTest {
+class StreamsGolden : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = 256;
     height_ = 256;
-    test::GlTest::SetUp();
+    test::SceneGlTest::SetUp();
     RegisterParticleEffectClasses();
-  }
-  void TearDown() override {
-    for (const auto& f : files_) std::filesystem::remove(f);
-    test::GlTest::TearDown();
   }
   test::Image Render(const char* name, StreamsKind kind, bool likeStream = false) {
     const auto bytes = scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
       VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", kPicture);
       scenebuild::AddStreamsObject(*slide, kind, {28, 28, 200, 200}, likeStream);
     });
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("glimvane_streams_" + std::to_string(::getpid()) + name + ".zeq");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    files_.push_back(path);
+    const auto path = WriteFile(std::string(name) + ".zeq", bytes);
     if (std::getenv("GLIMVANE_UPDATE_GOLDENS") != nullptr) {
       const auto seed = kSource / "tests/fuzz/corpus/fuzz_scene" / (std::string("streams_") + name);
       std::ofstream(seed, std::ios::binary)
           .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    zeqrender::Options options;
-    options.width = width_;
-    options.height = height_;
-    options.time = 3.0;
-    options.picturePosition = 0;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), path, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+    return RenderSceneFile(path, {.time = 3.0, .picturePosition = 0});
   }
-  std::vector<std::filesystem::path> files_;
 };
 
 TEST_F(StreamsGolden, EachClassDraws) {

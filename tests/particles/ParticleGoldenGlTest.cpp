@@ -8,10 +8,7 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/particles/particles_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "particles/system/ZQK_ParticleAppearance.h"
@@ -19,10 +16,9 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "tests/particles/ParticleRig.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/ParticleScenes.h"
 #include "tools/scenebuild/SceneBuilder.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
@@ -30,17 +26,13 @@ const std::filesystem::path kSource(GLIMVANE_SOURCE_DIR);
 const std::filesystem::path kPicture = kSource / "resources/library/pictures/backdrop5.png";
 const std::filesystem::path kAtlas = kSource / "tests/particles/fixtures/atlas2x2.png";
 
-class ParticleGolden : public test::GlTest {
+class ParticleGolden : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = 128;
     height_ = 96;
-    test::GlTest::SetUp();
+    test::SceneGlTest::SetUp();
     RegisterParticleRig();
-  }
-  void TearDown() override {
-    for (const auto& f : files_) std::filesystem::remove(f);
-    test::GlTest::TearDown();
   }
   // A picture slide with one rig: particles born over the middle, rising for 2 s, 16 pixels
   // wide, `look` deciding the rest.
@@ -57,24 +49,9 @@ class ParticleGolden : public test::GlTest {
       look(*rig);
       scenebuild::AddObject(*slide, rig);
     });
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("glimvane_particles_" + std::to_string(::getpid()) + name + ".zeq");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    files_.push_back(path);
-    zeqrender::Options options;
-    options.width = width_;
-    options.height = height_;
-    options.time = time;
-    options.picturePosition = 0;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), path, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+    return RenderSceneFile(WriteFile(std::string(name) + ".zeq", bytes),
+                           {.time = time, .picturePosition = 0});
   }
-  std::vector<std::filesystem::path> files_;
 };
 
 TEST_F(ParticleGolden, AtlasWithFlipsAndSpin) {

@@ -9,20 +9,16 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/particles/tree_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "particles/ParticleClasses.h"
 #include "particles/tree/ZQK_PSTree_Root.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/scenebuild/TreeScene.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
@@ -30,17 +26,13 @@ const std::filesystem::path kSource(GLIMVANE_SOURCE_DIR);
 const std::filesystem::path kPicture = kSource / "resources/library/pictures/backdrop5.png";
 constexpr base::Vec3 kCentre{128, 128, 0};
 
-class TreeGolden : public test::GlTest {
+class TreeGolden : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = 64;
     height_ = 48;
-    test::GlTest::SetUp();
+    test::SceneGlTest::SetUp();
     RegisterParticleClasses();
-  }
-  void TearDown() override {
-    for (const auto& f : files_) std::filesystem::remove(f);
-    test::GlTest::TearDown();
   }
   // A picture slide with the object `make` builds, drawn at `time`.
   test::Image Render(const char* name, const std::function<VQ_ABObj_Constructor*()>& make,
@@ -49,24 +41,9 @@ class TreeGolden : public test::GlTest {
       VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", kPicture);
       scenebuild::AddObject(*slide, make());
     });
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("glimvane_tree_" + std::to_string(::getpid()) + name + ".zeq");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    files_.push_back(path);
-    zeqrender::Options options;
-    options.width = width_;
-    options.height = height_;
-    options.time = time;
-    options.picturePosition = 0;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), path, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+    return RenderSceneFile(WriteFile(std::string(name) + ".zeq", bytes),
+                           {.time = time, .picturePosition = 0});
   }
-  std::vector<std::filesystem::path> files_;
 };
 
 TEST_F(TreeGolden, LeafOverEachEmitterKind) {

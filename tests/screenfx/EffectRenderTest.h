@@ -5,54 +5,31 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "screenfx/VQ_FX_Constructor.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/EffectScenes.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace effect_test {
 
 inline const std::filesystem::path kPicture =
     std::filesystem::path(GLIMVANE_SOURCE_DIR) / "tests/screenfx/fixtures/corners64x40.png";
 
-class EffectRenderTest : public test::GlTest {
+class EffectRenderTest : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = 64;
     height_ = 40;
-    test::GlTest::SetUp();
+    test::SceneGlTest::SetUp();
   }
-  void TearDown() override {
-    for (const auto& f : files_) std::filesystem::remove(f);
-    test::GlTest::TearDown();
-  }
-  // The scene `bytes` at `time` seconds, at the fixture's size; the file goes at TearDown.
+  // The scene `bytes` at `time` seconds, at the fixture's size.
   test::Image Render(const std::vector<uint8_t>& bytes, double time = 0.5) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("glimvane_effect_" + std::to_string(::getpid()) + "_" +
-                       std::to_string(files_.size()) + ".zeq");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    files_.push_back(path);
-    zeqrender::Options options;
-    options.width = width_;
-    options.height = height_;
-    options.time = time;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), path, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+    return RenderSceneBytes(bytes, {.time = time});
   }
   // The effect scene without any effect: the plain picture.
   test::Image Plain() {
@@ -73,8 +50,6 @@ class EffectRenderTest : public test::GlTest {
       }
     return worst;
   }
-
-  std::vector<std::filesystem::path> files_;
 };
 
 }  // namespace effect_test

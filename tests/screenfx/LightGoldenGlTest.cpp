@@ -7,10 +7,7 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/screenfx/screenfx_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 
 #include "base/Random.h"
 #include "gfx/gl/GlDevice.h"
@@ -18,9 +15,8 @@
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/VQ_GlassBallLight.h"
 #include "screenfx/VQ_MatrixCodeLight.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/LightScenes.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
@@ -28,19 +24,18 @@ namespace {
 const std::filesystem::path kPicture =
     std::filesystem::path(GLIMVANE_SOURCE_DIR) / "tests/screenfx/fixtures/corners64x40.png";
 
-class LightGolden : public test::GlTest {
+class LightGolden : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = 64;
     height_ = 48;
-    test::GlTest::SetUp();
+    test::SceneGlTest::SetUp();
     ResetGlassBallPhase();
   }
   void TearDown() override {
-    for (const auto& f : files_) std::filesystem::remove(f);
     ResetGlassBallPhase();
     base::SRand(1);
-    test::GlTest::TearDown();
+    test::SceneGlTest::TearDown();
   }
   // The layer on the picture; a glass ball with its picture switch on takes the picture as its
   // backdrop too.
@@ -50,28 +45,12 @@ class LightGolden : public test::GlTest {
           auto* ball = dynamic_cast<VQ_GlassBallLight*>(&l);
           if (ball != nullptr && ball->pictureSwitch.value == 1) ball->backdropLink = l.imageLink;
         });
-    const auto path = std::filesystem::temp_directory_path() /
-                      (std::string("glimvane_lights_") + std::to_string(::getpid()) + name);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    files_.push_back(path);
-    return path;
+    return WriteFile(name, bytes);
   }
   test::Image Render(const std::filesystem::path& scene, int position, int frames = 1) {
-    zeqrender::Options options;
-    options.width = width_;
-    options.height = height_;
-    options.picturePosition = position;
-    options.frames = frames;
     base::SRand(1);
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), scene, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+    return RenderSceneFile(scene, {.picturePosition = position, .frames = frames});
   }
-  std::vector<std::filesystem::path> files_;
 };
 
 TEST_F(LightGolden, GlassBallOnAGradient) {

@@ -5,13 +5,10 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/screenfx/screenfx_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -24,27 +21,22 @@
 #include "screenfx/FakeUndervater.h"
 #include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/VQ_WaterRingLight.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/LightScenes2.h"
 #include "tools/scenebuild/SceneBuilder.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
 const std::filesystem::path kPicture =
     std::filesystem::path(GLIMVANE_SOURCE_DIR) / "tests/screenfx/fixtures/corners64x40.png";
 
-class Lights2Golden : public test::GlTest {
+class Lights2Golden : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = 64;
     height_ = 40;
-    test::GlTest::SetUp();
-  }
-  void TearDown() override {
-    for (const auto& f : files_) std::filesystem::remove(f);
-    test::GlTest::TearDown();
+    test::SceneGlTest::SetUp();
   }
   // One slide whose light `make` gives (null: the plain light), rendered at `time`.
   test::Image Render(const std::function<VQ_2D_Light*()>& make, double time) {
@@ -63,26 +55,11 @@ class Lights2Golden : public test::GlTest {
           VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", picture);
           if (set) set(*slide);
         });
-    zeqrender::Options options;
-    options.width = width_;
-    options.height = height_;
-    options.time = time;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), File(bytes, ".zeq"), options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+    return RenderSceneBytes(bytes, {.time = time});
   }
   // The bytes in a file that goes at TearDown.
   std::filesystem::path File(const std::vector<uint8_t>& bytes, const std::string& extension) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("glimvane_lights2_" + std::to_string(::getpid()) + "_" +
-                       std::to_string(files_.size()) + extension);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    files_.push_back(path);
-    return path;
+    return WriteFile("file" + std::to_string(files_++) + extension, bytes);
   }
   static int MaxDiff(const test::Image& a, const test::Image& b) {
     int worst = 0;
@@ -93,7 +70,7 @@ class Lights2Golden : public test::GlTest {
       }
     return worst;
   }
-  std::vector<std::filesystem::path> files_;
+  int files_ = 0;
 };
 
 TEST_F(Lights2Golden, UnderwaterWobblesTheWholeFrame) {

@@ -7,16 +7,13 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/screenfx/screenfx_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 
 #include "gfx/gl/GlDevice.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/VQ_2D_Light.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/zeqrender/SceneRender.h"
 
@@ -25,39 +22,19 @@ namespace {
 const std::filesystem::path kPicture =
     std::filesystem::path(GLIMVANE_SOURCE_DIR) / "tests/screenfx/fixtures/corners64x40.png";
 
-class SceneGolden : public test::GlTest {
+class SceneGolden : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = 64;
     height_ = 48;
-    test::GlTest::SetUp();
+    test::SceneGlTest::SetUp();
   }
   std::filesystem::path Save(const std::vector<uint8_t>& bytes, const char* name) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      (std::string("glimvane_golden_") + std::to_string(::getpid()) + name);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    files_.push_back(path);
-    return path;
-  }
-  void TearDown() override {
-    for (const auto& f : files_) std::filesystem::remove(f);
-    test::GlTest::TearDown();
+    return WriteFile(name, bytes);
   }
   test::Image Render(const std::filesystem::path& scene, double time, int position) {
-    zeqrender::Options options;
-    options.width = width_;
-    options.height = height_;
-    options.time = time;
-    options.picturePosition = position;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), scene, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+    return RenderSceneFile(scene, {.time = time, .picturePosition = position});
   }
-  std::vector<std::filesystem::path> files_;
 };
 
 std::vector<uint8_t> CameraScene() {
@@ -106,12 +83,12 @@ struct Screen {
   int position;
 };
 
-class BuiltInScene : public test::GlTest, public ::testing::WithParamInterface<Screen> {
+class BuiltInScene : public test::SceneGlTest, public ::testing::WithParamInterface<Screen> {
  protected:
   void SetUp() override {
     width_ = GetParam().width;
     height_ = GetParam().height;
-    test::GlTest::SetUp();
+    test::SceneGlTest::SetUp();
   }
 };
 
@@ -119,16 +96,7 @@ TEST_P(BuiltInScene, ShowsItsCircleAndText) {
   const Screen s = GetParam();
   test::Image first;
   for (const double time : {0.0, 1.0}) {
-    zeqrender::Options options;
-    options.width = s.width;
-    options.height = s.height;
-    options.time = time;
-    options.picturePosition = s.position;
-    const zeqrender::Picture p = zeqrender::RenderBuiltInScene(Dev(), options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
+    const test::Image image = RenderBuiltInScene({.time = time, .picturePosition = s.position});
     const std::string name = "screenfx/builtin_" + std::to_string(s.width) + "x" +
                              std::to_string(s.height) + "_p" + std::to_string(s.position) +
                              (time == 0.0 ? "_0s" : "_1s") + ".png";

@@ -8,10 +8,7 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/screenfx/screenfx_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -20,11 +17,10 @@
 #include "screenfx/VQ_KolvaneFX.h"
 #include "screenfx/VQ_LineFX.h"
 #include "tests/screenfx/EffectRenderTest.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/EffectScenes3.h"
 #include "tools/scenebuild/SceneBuilder.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
@@ -105,12 +101,7 @@ class Shaders3Probe : public Shaders3Golden {
   std::filesystem::path Picture(const std::string& name,
                                 const std::function<uint32_t(int x, int y)>& pixel) {
     const std::vector<uint8_t> bytes = scenebuild::PixelPicture(64, 40, pixel);
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("glimvane_probe_" + std::to_string(::getpid()) + "_" + name + ".dds");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    files_.push_back(path);
-    return path;
+    return WriteFile(name + ".dds", bytes);
   }
   std::filesystem::path Quadrants() {
     return Picture("quadrants", [](int x, int y) {

@@ -29,7 +29,6 @@
 #include "tests/support/GlTest.h"
 #include "tools/scenebuild/EffectScenes.h"
 #include "tools/scenebuild/SceneBuilder.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 

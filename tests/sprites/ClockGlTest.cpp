@@ -6,21 +6,17 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/sprites/sprites_gl_tests --gtest_filter='ClockGl*'
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "sprites/mesh/WallClock.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/ClockScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
@@ -28,47 +24,29 @@ constexpr int kW = 320, kH = 240;
 constexpr int kCx = 160, kCy = 120;
 constexpr unsigned kSize = 220;
 
-class ClockGl : public test::GlTest {
+class ClockGl : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = kW;
     height_ = kH;
-    test::GlTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("glimvane_clock_gl_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    ASSERT_TRUE(test::WritePng((dir_ / "backdrop.png").string(),
+    test::SceneGlTest::SetUp();
+    ASSERT_TRUE(test::WritePng((Dir() / "backdrop.png").string(),
                                test::Checker(kW, kH, 40, test::Rgba{60, 90, 70, 255},
                                              test::Rgba{70, 100, 80, 255})));
-    const std::vector<uint8_t> bytes =
-        scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
-          VQ_SlideContainer* slide =
-              scenebuild::AddPictureSlide(show, u"Clock", dir_ / "backdrop.png");
-          slide->mode = 1;
-          scenebuild::AddClock(*slide, kCx, kCy, kSize);
-        });
-    std::ofstream(dir_ / "scene.zeq", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    scene_ = WriteFile("clock.zeq", scenebuild::WriteScene(scenebuild::Form::kCurrent,
+                                                           [&](VQ_SlideShow_Light& show) {
+      VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Clock", Dir() / "backdrop.png");
+      slide->mode = 1;
+      scenebuild::AddClock(*slide, kCx, kCy, kSize);
+    }));
   }
   void TearDown() override {
     SetLocalTimeSource(nullptr);
-    std::filesystem::remove_all(dir_);
-    test::GlTest::TearDown();
+    test::SceneGlTest::TearDown();
   }
   test::Image RenderAt(int h, int m, int s) {
     EXPECT_TRUE(SetFixedLocalTime(h, m, s));
-    zeqrender::Options options;
-    options.width = kW;
-    options.height = kH;
-    options.time = 0.5;
-    options.picturePosition = 0;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), dir_ / "scene.zeq", options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+    return RenderSceneFile(scene_, {.time = 0.5, .picturePosition = 0});
   }
   // The darkest pixel (sum of channels) within 2 pixels of the point `r` pixels from the
   // centre in the direction of `degrees` clockwise from 12.
@@ -85,7 +63,7 @@ class ClockGl : public test::GlTest {
     return darkest;
   }
 
-  std::filesystem::path dir_;
+  std::filesystem::path scene_;
 };
 
 TEST_F(ClockGl, HandsStandWhereTheInjectedTimeSays) {

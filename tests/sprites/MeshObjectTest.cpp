@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/Log.h"
 #include "sprites/mesh/VQ_3D_Obj_Ctrl.h"
 #include "tests/sprites/SpriteFixture.h"
 
@@ -115,6 +116,26 @@ TEST_F(MeshObjects, InstancesFollowTheCountOldestDroppedFirst) {
   Object(*a).instanceCount.SetValue(0, nullptr);
   EXPECT_TRUE(a->Roots().empty());
   for (const VQ_MeshEntry& entry : a->Entries()) EXPECT_TRUE(entry.Instances().empty());
+}
+
+// A count of 4,294,967,295 would build frames until memory ran out: the object makes at most
+// 1024 instances, says so once, and keeps the stored count.
+TEST_F(MeshObjects, InstanceCountIsCappedAndTheCutLoggedOnce) {
+  std::vector<std::string> lines;
+  gfx::LogSink previous = gfx::SetLogSink([&](const std::string& l) { lines.push_back(l); });
+  auto a = Make(0xFFFFFFFFu);
+  EXPECT_EQ(a->Roots().size(), VQ_3DObjArray::kMaxInstances);
+  EXPECT_EQ(a->Entries()[0].Instances().size(), VQ_3DObjArray::kMaxInstances);
+  EXPECT_EQ(Object(*a).instanceCount.value, 0xFFFFFFFFu);
+  Object(*a).instanceCount.SetValue(5000, nullptr);
+  Object(*a).instanceCount.SetValue(1024, nullptr);
+  EXPECT_EQ(a->Roots().size(), 1024u);
+  Object(*a).instanceCount.SetValue(3, nullptr);
+  EXPECT_EQ(a->Roots().size(), 3u);
+  gfx::SetLogSink(previous);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("4294967295 instances asked for, 1024 made"), std::string::npos)
+      << lines[0];
 }
 
 TEST_F(MeshObjects, ViewClockStepsAreCappedAndTimeBackwardsAdvancesIt) {

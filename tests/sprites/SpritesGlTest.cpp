@@ -8,63 +8,38 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/sprites/sprites_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "sprites/fx/VQ_DischargeFXConstructor.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/scenebuild/SpriteScenes.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
 constexpr int kW = 160, kH = 120;
 
-class SpritesGl : public test::GlTest {
+class SpritesGl : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = kW;
     height_ = kH;
-    test::GlTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("glimvane_sprites_gl_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
+    test::SceneGlTest::SetUp();
     // A dark blue-grey backdrop with a faint checker, 320 x 240.
-    ASSERT_TRUE(test::WritePng((dir_ / "backdrop.png").string(),
+    ASSERT_TRUE(test::WritePng((Dir() / "backdrop.png").string(),
                                test::Checker(320, 240, 40, test::Rgba{30, 38, 56, 255},
                                              test::Rgba{44, 52, 72, 255})));
   }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    test::GlTest::TearDown();
-  }
   test::Image Render(const std::vector<uint8_t>& bytes, double time) {
-    const auto scene = dir_ / "scene.zeq";
-    std::ofstream(scene, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    zeqrender::Options options;
-    options.width = kW;
-    options.height = kH;
-    options.time = time;
-    options.picturePosition = 0;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), scene, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+    return RenderSceneBytes(bytes, {.time = time, .picturePosition = 0});
   }
   std::vector<uint8_t> Scene(const std::function<void(VQ_SlideContainer&)>& add) {
     return scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
-      VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", dir_ / "backdrop.png");
+      VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Slide 0", Dir() / "backdrop.png");
       slide->mode = 1;
       add(*slide);
     });
@@ -80,12 +55,10 @@ class SpritesGl : public test::GlTest {
       }
     return worst;
   }
-
-  std::filesystem::path dir_;
 };
 
 TEST_F(SpritesGl, Sprites1SceneAtOneAndThreeSeconds) {
-  const std::vector<uint8_t> bytes = scenebuild::BuildSprites1Scene(dir_ / "backdrop.png");
+  const std::vector<uint8_t> bytes = scenebuild::BuildSprites1Scene(Dir() / "backdrop.png");
   const test::Image plain = Render(Scene([](VQ_SlideContainer&) {}), 1.0);
   const test::Image first = Render(bytes, 1.0);
   const test::Image later = Render(bytes, 3.0);

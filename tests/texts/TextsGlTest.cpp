@@ -6,32 +6,23 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/texts/texts_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/TextScenes.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
-class TextsGl : public test::GlTest {
+class TextsGl : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = 320;
     height_ = 240;
-    test::GlTest::SetUp();
-  }
-  void TearDown() override {
-    std::filesystem::remove(scene_);
-    std::filesystem::remove(picture_);
-    test::GlTest::TearDown();
+    test::SceneGlTest::SetUp();
   }
   void Render(double time, test::Image& image) {
-    if (!std::filesystem::exists(scene_)) {
+    if (scene_.empty()) {
       // A 640 x 480 backdrop, blue-grey getting lighter downwards.
       test::Image backdrop;
       backdrop.width = 640;
@@ -42,26 +33,13 @@ class TextsGl : public test::GlTest {
           backdrop.Set(x, y, test::Rgba{static_cast<uint8_t>(40 + y / 16),
                                         static_cast<uint8_t>(50 + y / 16),
                                         static_cast<uint8_t>(70 + y / 12), 255});
-      ASSERT_TRUE(test::WritePng(picture_.string(), backdrop));
-      const auto bytes = scenebuild::BuildTextsScene(picture_);
-      std::ofstream(scene_, std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()),
-                 static_cast<std::streamsize>(bytes.size()));
+      const auto picture = Dir() / "backdrop.png";
+      ASSERT_TRUE(test::WritePng(picture.string(), backdrop));
+      scene_ = WriteFile("texts.zeq", scenebuild::BuildTextsScene(picture));
     }
-    zeqrender::Options options;
-    options.width = width_;
-    options.height = height_;
-    options.time = time;
-    options.picturePosition = 0;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), scene_, options);
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
+    image = RenderSceneFile(scene_, {.time = time, .picturePosition = 0});
   }
-  std::filesystem::path scene_ = std::filesystem::temp_directory_path() /
-                                 ("glimvane_texts_gl_" + std::to_string(::getpid()) + ".zeq");
-  std::filesystem::path picture_ = std::filesystem::temp_directory_path() /
-                                   ("glimvane_texts_gl_" + std::to_string(::getpid()) + ".png");
+  std::filesystem::path scene_;
 };
 
 TEST_F(TextsGl, BothFamiliesDraw) {

@@ -3,6 +3,7 @@
 #include "tools/assetgen/AssetCommands.h"
 
 #include "tools/assetgen/ClockAssets.h"
+#include "tools/assetgen/EffectPictures.h"
 #include "tools/assetgen/GeneratorPictures.h"
 #include "tools/assetgen/GenPictures.h"
 #include "tools/assetgen/LightPictures.h"
@@ -154,8 +155,7 @@ std::span<const Command> Commands() {
        "picture 59: the glass ball's rim overlay, darkening towards the lens edge, 512 x 512",
        &GlassRim59},
       {"band184", "resources/library/pictures/band184.png",
-       "picture 184: the band under the glass ball, a soft elliptical shadow, 256 x 128",
-       &Band184},
+       "picture 184: the band under the glass ball, a soft elliptical shadow, 256 x 128", &Band184},
       {"loading-circle", "resources/scenes/loading-circle.png",
        "the built-in scene's turning circle: twelve white dots on a ring, fading behind the "
        "leader at the top, 128 x 128",
@@ -182,6 +182,45 @@ std::span<const Command> Commands() {
        "picture 3151: the 2 x 2 rain-drop atlas, a running drop in cell (0, 0) and three round "
        "drops, 128 x 128",
        &RainAtlas3151},
+      {"sprites-ray", "resources/scenes/pictures/sprites_ray.png",
+       "sprites scene: a soft shaft of warm light, brightest at the top, 32 x 128", &EffectRay},
+      {"sprites-glint", "resources/scenes/pictures/sprites_glint.png",
+       "sprites scene: a warm glint, a white core with long rays on the axes and short diagonal "
+       "ones, 32 x 32",
+       &EffectGlint},
+      {"sprites-fish", "resources/scenes/pictures/sprites_fish.png",
+       "sprites scene: an orange fish facing right, a white band, a forked tail and an eye, "
+       "64 x 32",
+       &EffectFish},
+      {"sprites-ghost", "resources/scenes/pictures/sprites_ghost.png",
+       "sprites scene: a pale ghost, round head, scalloped hem, dark eyes and mouth, in a faint "
+       "halo, 64 x 64",
+       &EffectGhost},
+      {"sprites-bird", "resources/scenes/pictures/sprites_bird.png",
+       "sprites scene: a dark gliding bird, wings raised and bent at the wrists, 64 x 32",
+       &EffectBird},
+      {"sprites-fog", "resources/scenes/pictures/sprites_fog.png",
+       "sprites scene: a lumpy, soft grey-white fog puff, 64 x 64", &EffectFogPuff},
+      {"sprites-lightning", "resources/scenes/pictures/sprites_lightning.png",
+       "sprites scene: a jagged lightning bolt from top to bottom with a fork, a white core in a "
+       "blue glow, 32 x 128",
+       &EffectLightning},
+      {"sprites-grass", "resources/scenes/pictures/sprites_grass.png",
+       "sprites scene: a grass blade rooted at the bottom centre, tapering and curving to its tip, "
+       "16 x 64",
+       &EffectGrassBlade},
+      {"sprites-flower", "resources/scenes/pictures/sprites_flower.png",
+       "sprites scene: a flower, five pink petals about a yellow centre on a stem with two leaves, "
+       "32 x 64",
+       &EffectFlower},
+      {"sprites-sign", "resources/scenes/pictures/sprites_sign.png",
+       "sprites scene: the static picture, a wooden sign board with a white arrow pointing right, "
+       "64 x 32",
+       &EffectSign},
+      {"sprites-sparks", "resources/scenes/pictures/sprites_sparks.png",
+       "sprites scene: the discharge strip, four 64 x 64 frames of an electric spark side by side, "
+       "256 x 64",
+       &EffectSparkStrip},
       {"clockdial71", "resources/library/pictures/clockdial71.png",
        "picture 71: the clock's dial, a cream face in a dark rim with twelve hour marks (longer "
        "at 12, 3, 6, 9), transparent outside, 12 at the top, 256 x 256",

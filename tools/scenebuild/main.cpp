@@ -15,6 +15,7 @@
 //   scenebuild lights2 <output.zeq> <picture>         the underwater, lake and water ring lights
 //   scenebuild bursts <output.zeq> [picture]          every burst, fountain, splash and spray
 //   scenebuild sprites1 <output.zeq> <picture>        snow, bouncing bubbles, rain, a discharge
+//   scenebuild sprites2 <output.zeq> [picture]        ambient, creature and flash sprite effects
 //   scenebuild streams <output.zeq> [picture]         a stream, smoke 2, vortex, rays and rain
 //   scenebuild lines <output.zeq> <picture>           the growing, sliding, shooting and waving
 //                                                     lines (laid out for a 256 x 256 picture)
@@ -38,6 +39,7 @@
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/scenebuild/SpriteScenes.h"
+#include "tools/scenebuild/SpriteScenes2.h"
 #include "tools/scenebuild/StreamScenes.h"
 #include "tools/scenebuild/TextScenes.h"
 #include "tools/scenebuild/TreeScene.h"
@@ -60,6 +62,7 @@ int Usage() {
                "       scenebuild lights2 <output.zeq> <picture>\n"
                "       scenebuild bursts <output.zeq> [picture]\n"
                "       scenebuild sprites1 <output.zeq> <picture>\n"
+               "       scenebuild sprites2 <output.zeq> [picture]\n"
                "       scenebuild streams <output.zeq> [picture]\n"
                "       scenebuild lines <output.zeq> <picture>\n"
                "       scenebuild fields <output.zeq>\n"
@@ -103,6 +106,9 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildTextsScene(argv[3]);
     } else if (command == "sprites1" && argc == 4) {
       bytes = scenebuild::BuildSprites1Scene(argv[3]);
+    } else if (command == "sprites2" && (argc == 3 || argc == 4)) {
+      bytes =
+          scenebuild::BuildSprites2Scene(argc == 4 ? argv[3] : scenebuild::Sprites2Backdrop());
     } else if (command == "bursts" && (argc == 3 || argc == 4)) {
       bytes = scenebuild::BuildBurstsScene(argc == 4 ? argv[3] : scenebuild::BurstsBackdrop());
     } else if (command == "lines" && argc == 4) {

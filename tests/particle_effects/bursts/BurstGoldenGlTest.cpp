@@ -8,20 +8,16 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/particle_effects/bursts/bursts_gl_tests
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "host/classes/SceneClasses.h"
 #include "particles/system/ZQK_ParticleSystemCtrl.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
-#include "tests/support/GlTest.h"
+#include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/BurstScenes.h"
 #include "tools/scenebuild/SceneBuilder.h"
-#include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
@@ -31,37 +27,17 @@ using scenebuild::BurstLook;
 const std::filesystem::path kSource(GLIMVANE_SOURCE_DIR);
 const std::filesystem::path kPicture = kSource / "resources/library/pictures/backdrop5.png";
 
-class BurstGolden : public test::GlTest {
+class BurstGolden : public test::SceneGlTest {
  protected:
   void SetUp() override {
     width_ = 256;
     height_ = 256;
-    test::GlTest::SetUp();
+    test::SceneGlTest::SetUp();
     RegisterAllSceneClasses();
-  }
-  void TearDown() override {
-    for (const auto& f : files_) std::filesystem::remove(f);
-    test::GlTest::TearDown();
   }
   test::Image RenderBytes(const std::string& name, const std::vector<uint8_t>& bytes,
                           double time = 2.0) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("glimvane_bursts_" + std::to_string(::getpid()) + name + ".zeq");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    files_.push_back(path);
-    zeqrender::Options options;
-    options.width = width_;
-    options.height = height_;
-    options.time = time;
-    options.picturePosition = 0;
-    const zeqrender::Picture p = zeqrender::RenderScene(Dev(), path, options);
-    test::Image image;
-    image.width = p.width;
-    image.height = p.height;
-    image.rgba = p.rgba;
-    return image;
+    return RenderSceneFile(WriteFile(name + ".zeq", bytes), {.time = time, .picturePosition = 0});
   }
   // One object of `kind` in the middle of the backdrop.
   test::Image Render(BurstKind kind, BurstLook look) {
@@ -73,7 +49,6 @@ class BurstGolden : public test::GlTest {
         });
     return RenderBytes(std::to_string(static_cast<int>(kind)), bytes);
   }
-  std::vector<std::filesystem::path> files_;
 };
 
 TEST_F(BurstGolden, EachClassAlone) {
@@ -111,9 +86,7 @@ TEST_F(BurstGolden, TheWholeSceneDrawsEveryCell) {
   dark.height = 480;
   dark.rgba.assign(640 * 480 * 4, 255);
   for (size_t i = 0; i < dark.rgba.size(); i += 4) dark.rgba[i] = dark.rgba[i + 1] = dark.rgba[i + 2] = 24;
-  const auto picture = std::filesystem::temp_directory_path() /
-                       ("glimvane_bursts_" + std::to_string(::getpid()) + "_dark.png");
-  files_.push_back(picture);
+  const auto picture = Dir() / "dark.png";
   ASSERT_TRUE(test::WritePng(picture.string(), dark));
   const test::Image image = RenderBytes("scene", scenebuild::BuildBurstsScene(picture), 3.0);
   EXPECT_EQ(test::CheckGolden(image, "bursts/scene.png", 8, 0.5), "");
