@@ -19,6 +19,7 @@
 #include "scene/slides/SceneLoader.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
+#include "scene/registry/StartupObjects.h"
 #include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/VQ_2D_Light.h"
 #include "tools/scenebuild/SceneBuilder.h"
@@ -29,6 +30,111 @@ std::string BlackPicture() { return std::string(GLIMVANE_SOURCE_DIR) + "/resourc
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+std::unique_ptr<gfx::Device> HeadlessDevice(benchmark::State& state, uint32_t width,
+                                            uint32_t height) {
+  auto context = gfx::gl::GlContext::CreateHeadless();
+  if (!context) {
+    state.SkipWithError("no headless GL context");
+    return nullptr;
+  }
+  gfx::PresentParams p;
+  p.backBufferWidth = width;
+  p.backBufferHeight = height;
+  return gfx::gl::CreateDevice(context, p);
+}
+
+std::unique_ptr<gfx::Device> NullDevice(uint32_t width, uint32_t height, bool trace, bool pixels) {
+  gfx::PresentParams p;
+  p.backBufferWidth = width;
+  p.backBufferHeight = height;
+  gfx::NullOptions options;
+  options.trace = trace;
+  options.pixels = pixels;
+  return gfx::Device::CreateNull(p, options);
+}
+
+std::filesystem::path SaveScene(const std::vector<uint8_t>& bytes, const std::string& name) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("glimvane_bench_" + std::to_string(::getpid()) + "_" + name);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+SceneFrame::SceneFrame(gfx::Device& device, const std::filesystem::path& scene, bool gl,
+                       uint32_t lightMapWidth, uint32_t lightMapHeight)
+    : device_(device), gl_(gl) {
+  RegisterAllSceneClasses();
+  SetResourceDevice(&device);
+  SetOffscreenSizeHint({static_cast<int>(lightMapWidth), static_cast<int>(lightMapHeight), 1});
+  auto context = std::make_unique<ZQK_RenderContext>();
+  context->picturePosition = 2;
+  show_.reset(LoadSceneFile(scene));
+  manager_ = CurrentDocResManagerSlot();
+  show_->SetRenderContext(context.release());
+  show_->PrepareSlides();
+  show_->Update(0.0);
+}
+
+SceneFrame::~SceneFrame() {
+  show_.reset();
+  delete manager_;
+  CurrentDocResManagerSlot() = nullptr;
+  CurrentRenderContextSlot() = nullptr;
+  SetResourceDevice(nullptr);
+  SetOffscreenSizeHint({});
+}
+
+void SceneFrame::Draw() {
+  t_ += 1.0 / 60.0;
+  show_->Update(t_);
+  device_.BeginScene();
+  device_.Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
+  show_->Render(false);
+  device_.EndScene();
+  device_.Present();
+  if (gl_) {
+    glFinish();
+  } else if (device_.Tracing()) {
+    device_.GetTrace().Clear();
+  }
+}
+
+void SceneFrame::Run(double seconds) {
+  while (t_ < seconds) Draw();
+}
+
+FullScreenQuad::FullScreenQuad(gfx::Device& device) : device_(device) {
+  texture_ = device.CreateTexture(2048, 2048, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
+  gfx::LockedRect locked;
+  texture_->LockRect(0, &locked, nullptr, 0);
+  std::memset(locked.bits, 0x80, static_cast<size_t>(locked.pitch) * 2048);
+  texture_->UnlockRect(0);
+}
+
+void FullScreenQuad::Draw() {
+  struct Vertex {
+    float x, y, z, rhw;
+    uint32_t color;
+    float u, v;
+  };
+  const float w = 1920, h = 1080, u = 1920 / 2048.f, v = 1080 / 2048.f;
+  const Vertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {w, 0, 0, 1, 0xFFFFFFFF, u, 0},
+                          {0, h, 0, 1, 0xFFFFFFFF, 0, v}, {w, h, 0, 1, 0xFFFFFFFF, u, v}};
+  device_.SetRenderState(gfx::RenderState::Lighting, 0);
+  device_.SetRenderState(gfx::RenderState::ZEnable, 0);
+  device_.SetRenderState(gfx::RenderState::AlphaBlendEnable, 0);
+  device_.SetSamplerState(0, gfx::SamplerState::MinFilter, 2);
+  device_.SetSamplerState(0, gfx::SamplerState::MagFilter, 2);
+  device_.SetTexture(0, texture_.Get());
+  device_.SetFVF(0x144);  // position with rhw, diffuse, one texture
+  device_.BeginScene();
+  device_.DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof quad[0]);
+  device_.EndScene();
+  device_.Present();
+  glFinish();
 }
 
 double FullScreenQuadSeconds(gfx::Device& device, int frames) {

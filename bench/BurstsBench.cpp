@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "base/Random.h"
+#include "bench/BenchGl.h"
 #include "gfx/Device.h"
 #include "gfx/gl/GlContext.h"
 #include "gfx/gl/GlDevice.h"
@@ -39,13 +40,6 @@ namespace {
 std::filesystem::path TempPath(const char* name) {
   return std::filesystem::temp_directory_path() /
          ("glimvane_bursts_bench_" + std::to_string(::getpid()) + name);
-}
-
-std::filesystem::path SaveScene(const std::vector<uint8_t>& bytes, const char* name) {
-  const auto path = TempPath(name);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
 }
 
 // A plain 640 x 480 picture (the bursts scene's grid) as a PPM file.
@@ -81,66 +75,12 @@ ZQK_FontainPtclSys* HeldFountain(int glowMode) {
   return f;
 }
 
-// A scene loaded and started on a device at 1920x1080, drawn as the player draws a frame.
-class SceneFrame {
- public:
-  SceneFrame(gfx::Device& device, const std::filesystem::path& scene) : device_(device) {
-    RegisterAllSceneClasses();
-    RegisterSlideClasses();
-    SetResourceDevice(&device);
-    SetOffscreenSizeHint({1920, 1080, 1});
-    auto context = std::make_unique<ZQK_RenderContext>();
-    context->picturePosition = 2;
-    show_.reset(LoadSceneFile(scene));
-    manager_ = CurrentDocResManagerSlot();
-    show_->SetRenderContext(context.release());
-    show_->PrepareSlides();
-    show_->Update(0.0);
-  }
-  ~SceneFrame() {
-    show_.reset();
-    delete manager_;
-    CurrentDocResManagerSlot() = nullptr;
-    CurrentRenderContextSlot() = nullptr;
-    SetResourceDevice(nullptr);
-    SetOffscreenSizeHint({});
-  }
-  void Draw() {
-    t_ += 1.0 / 60.0;
-    show_->Update(t_);
-    device_.BeginScene();
-    device_.Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
-    show_->Render(false);
-    device_.EndScene();
-    device_.Present();
-  }
-  void Run(double seconds) {
-    while (t_ < seconds) Draw();
-  }
-
- private:
-  gfx::Device& device_;
-  std::unique_ptr<VQ_SlideShow_Light> show_;
-  VQ_DocResManager* manager_ = nullptr;
-  double t_ = 0.0;
-};
-
-std::unique_ptr<gfx::Device> NullDevice1080p() {
-  gfx::PresentParams p;
-  p.backBufferWidth = 1920;
-  p.backBufferHeight = 1080;
-  gfx::NullOptions o;
-  o.trace = false;
-  o.pixels = false;  // the engine alone, no CPU copies of the targets
-  return gfx::Device::CreateNull(p, o);
-}
-
 // The whole bursts scene, after 3 s of frames.
 void BurstsSceneFrameNull(benchmark::State& state) {
   base::SRand(1);
-  static const auto scene = SaveScene(scenebuild::BuildBurstsScene(GridPicture()), "_scene.zeq");
-  auto device = NullDevice1080p();
-  SceneFrame frame(*device, scene);
+  static const auto scene = bench::SaveScene(scenebuild::BuildBurstsScene(GridPicture()), "bursts.zeq");
+  auto device = bench::NullDevice(1920, 1080, false, false);  // the engine alone
+  bench::SceneFrame frame(*device, scene, false);
   frame.Run(3.0);
   for (auto _ : state) frame.Draw();
 }
@@ -150,7 +90,7 @@ BENCHMARK(BurstsSceneFrameNull)->Unit(benchmark::kMicrosecond);
 struct Held {
   Held() {
     RegisterAllSceneClasses();
-    device = NullDevice1080p();
+    device = bench::NullDevice(1920, 1080, false, false);
     SetResourceDevice(device.get());
     CurrentDocResManagerSlot() = &manager;
     context.sceneWidth = 1920;
@@ -215,63 +155,13 @@ BENCHMARK(FountainPrewarm)->Unit(benchmark::kMillisecond);
 
 // ---- headless GL ----
 
-std::unique_ptr<gfx::Device> HeadlessDevice1080p(benchmark::State& state) {
-  auto context = gfx::gl::GlContext::CreateHeadless();
-  if (!context) {
-    state.SkipWithError("no headless GL context");
-    return nullptr;
-  }
-  gfx::PresentParams p;
-  p.backBufferWidth = 1920;
-  p.backBufferHeight = 1080;
-  return gfx::gl::CreateDevice(context, p);
-}
-
-// One full-screen textured quad (a 2048x2048 picture, linear filter, no blending) to glFinish.
-class FullScreenQuad {
- public:
-  explicit FullScreenQuad(gfx::Device& device) : device_(device) {
-    texture_ = device.CreateTexture(2048, 2048, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
-    gfx::LockedRect locked;
-    texture_->LockRect(0, &locked, nullptr, 0);
-    std::memset(locked.bits, 0x80, static_cast<size_t>(locked.pitch) * 2048);
-    texture_->UnlockRect(0);
-  }
-  void Draw() {
-    struct Vertex {
-      float x, y, z, rhw;
-      uint32_t color;
-      float u, v;
-    };
-    const float w = 1920, h = 1080, u = 1920 / 2048.f, v = 1080 / 2048.f;
-    const Vertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {w, 0, 0, 1, 0xFFFFFFFF, u, 0},
-                            {0, h, 0, 1, 0xFFFFFFFF, 0, v}, {w, h, 0, 1, 0xFFFFFFFF, u, v}};
-    device_.SetRenderState(gfx::RenderState::Lighting, 0);
-    device_.SetRenderState(gfx::RenderState::ZEnable, 0);
-    device_.SetRenderState(gfx::RenderState::AlphaBlendEnable, 0);
-    device_.SetSamplerState(0, gfx::SamplerState::MinFilter, 2);
-    device_.SetSamplerState(0, gfx::SamplerState::MagFilter, 2);
-    device_.SetTexture(0, texture_.Get());
-    device_.SetFVF(0x144);  // position with rhw, diffuse, one texture
-    device_.BeginScene();
-    device_.DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof quad[0]);
-    device_.EndScene();
-    device_.Present();
-    glFinish();
-  }
-
- private:
-  gfx::Device& device_;
-  gfx::Ptr<gfx::Texture> texture_;
-};
-
 // The glow-2 fountain's frame over a plain slide against the quad, alternately, each to its
 // glFinish. Counters: both times in milliseconds and their ratio.
 void GlowFountainToQuad1080p(benchmark::State& state) {
-  std::unique_ptr<gfx::Device> device = HeadlessDevice1080p(state);
+  std::unique_ptr<gfx::Device> device = bench::HeadlessDevice(state, 1920, 1080);
   if (!device) return;
   base::SRand(1);
-  static const auto scene = SaveScene(
+  static const auto scene = bench::SaveScene(
       scenebuild::WriteScene(scenebuild::Form::kCurrent,
                              [](VQ_SlideShow_Light& show) {
                                VQ_SlideContainer* slide =
@@ -279,15 +169,14 @@ void GlowFountainToQuad1080p(benchmark::State& state) {
                                slide->mode = 1;
                                scenebuild::AddObject(*slide, HeldFountain(2));
                              }),
-      "_glow.zeq");
-  SceneFrame frame(*device, scene);
+      "bursts_glow.zeq");
+  bench::SceneFrame frame(*device, scene, true);
   frame.Run(1.0);
-  FullScreenQuad quad(*device);
+  bench::FullScreenQuad quad(*device);
   double frameMs = 0, quadMs = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    frame.Draw();
-    glFinish();
+    frame.Draw();  // to its glFinish
     auto t1 = std::chrono::steady_clock::now();
     quad.Draw();
     auto t2 = std::chrono::steady_clock::now();

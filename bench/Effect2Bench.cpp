@@ -4,29 +4,20 @@
 // FullScreenQuad, and the CPU cost of a frame of shaders2 on the recording device, with the
 // heap allocations a steady-state frame makes (counter "allocs").
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "bench/BenchGl.h"
 #include "gfx/Device.h"
-#include "gfx/gl/GlContext.h"
-#include "gfx/gl/GlDevice.h"
-#include "host/render/ZQK_RenderContext.h"
 #include "platform/resources/ResourceModule.h"
-#include "scene/resources/ResourceDevice.h"
-#include "scene/resources/VQ_DocResManager.h"
-#include "scene/slides/SceneLoader.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
-#include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/FakeLake2D.h"
 #include "screenfx/FakeUndervater.h"
 #include "screenfx/VQ_DayToNight.h"
@@ -55,73 +46,26 @@ namespace {
 
 const std::filesystem::path kPicture = "/usr/share/backgrounds/mate/nature/LadyBird.jpg";
 
-std::filesystem::path SaveScene(const std::vector<uint8_t>& bytes, const std::string& name) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("glimvane_fx2bench_" + std::to_string(::getpid()) + name);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
-
 // Frames of the scene from scene time `start` at 60 per second; the light map at the given
 // size. Ten frames run before the timing; the allocations of the timed frames are counted.
 void Frames(benchmark::State& state, gfx::Device& device, const std::filesystem::path& scene,
-            bool gl, int lightMapWidth, int lightMapHeight, double start = 0.5) {
-  RegisterSlideClasses();
+            bool gl, uint32_t lightMapWidth, uint32_t lightMapHeight, double start = 0.5) {
   platform::SetLibraryFolders({GLIMVANE_BINARY_DIR});
-  SetResourceDevice(&device);
-  SetOffscreenSizeHint({lightMapWidth, lightMapHeight, 1});
-  auto context = std::make_unique<ZQK_RenderContext>();
-  context->picturePosition = 2;
-  std::unique_ptr<VQ_SlideShow_Light> show(LoadSceneFile(scene));
-  VQ_DocResManager* manager = CurrentDocResManagerSlot();
-  show->SetRenderContext(context.release());
-  show->PrepareSlides();
-  double t = start;
-  auto frame = [&] {
-    t += 1.0 / 60.0;
-    show->Update(t);
-    device.BeginScene();
-    device.Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
-    show->Render(false);
-    device.EndScene();
-    device.Present();
-    if (gl) glFinish();
-    if (!gl) device.GetTrace().Clear();
-  };
-  show->Update(0.0);
-  for (int i = 0; i < 10; ++i) frame();
+  bench::SceneFrame frame(device, scene, gl, lightMapWidth, lightMapHeight);
+  frame.SetTime(start);
+  for (int i = 0; i < 10; ++i) frame.Draw();
   const long before = g_allocations.load();
-  for (auto _ : state) frame();
+  for (auto _ : state) frame.Draw();
   state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
                                                 benchmark::Counter::kAvgIterations);
-  show.reset();
-  delete manager;
-  CurrentDocResManagerSlot() = nullptr;
-  CurrentRenderContextSlot() = nullptr;
-  SetResourceDevice(nullptr);
-  SetOffscreenSizeHint({});
-}
-
-std::unique_ptr<gfx::Device> GlDevice1080p(std::shared_ptr<gfx::gl::GlContext>& context) {
-  context = gfx::gl::GlContext::CreateHeadless();
-  if (!context) return nullptr;
-  gfx::PresentParams p;
-  p.backBufferWidth = 1920;
-  p.backBufferHeight = 1080;
-  return gfx::gl::CreateDevice(context, p);
 }
 
 // Argument 0: the plain slide; 1: the flame light (band, and the frame through the haze).
 void FlameFrameHeadless1080p(benchmark::State& state) {
-  std::shared_ptr<gfx::gl::GlContext> context;
-  auto device = GlDevice1080p(context);
-  if (!device) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
+  auto device = bench::HeadlessDevice(state, 1920, 1080);
+  if (!device) return;
   const bool flame = state.range(0) != 0;
-  const auto scene = SaveScene(
+  const auto scene = bench::SaveScene(
       scenebuild::WriteScene(scenebuild::Form::kCurrent,
                              [&](VQ_SlideShow_Light& show) {
                                VQ_SlideContainer* slide =
@@ -129,7 +73,7 @@ void FlameFrameHeadless1080p(benchmark::State& state) {
                                          : scenebuild::AddPictureSlide(show, u"Slide 0", kPicture);
                                slide->mode = 1;
                              }),
-      flame ? "_flame.zeq" : "_plain.zeq");
+      flame ? "flame.zeq" : "plain.zeq");
   Frames(state, *device, scene, true, 1920, 1080);
   std::filesystem::remove(scene);
   state.SetLabel(flame ? "flame light" : "plain slide");
@@ -164,19 +108,15 @@ const char* kNames[] = {"VQ_FireFX", "VQ_DayToNight", "VQ_HeatDistortion", "VQ_M
                         "VQ_WaterfallFX (4 layers, noise)"};
 
 void RunEffect(benchmark::State& state, int64_t which, int layers, const std::string& label) {
-  std::shared_ptr<gfx::gl::GlContext> context;
-  auto device = GlDevice1080p(context);
-  if (!device) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
-  const auto scene = SaveScene(scenebuild::BuildEffectScene(kPicture, 2560, 1600, [&] {
+  auto device = bench::HeadlessDevice(state, 1920, 1080);
+  if (!device) return;
+  const auto scene = bench::SaveScene(scenebuild::BuildEffectScene(kPicture, 2560, 1600, [&] {
                                  std::vector<VQ_FX_Constructor*> all;
                                  if (VQ_FX_Constructor* fx = MakeEffect(which, layers))
                                    all.push_back(fx);
                                  return all;
                                }, false),
-                               "_fx2_" + std::to_string(which) + "_" + std::to_string(layers) + ".zeq");
+                               "fx2_" + std::to_string(which) + "_" + std::to_string(layers) + ".zeq");
   Frames(state, *device, scene, true, 1920, 1080);
   std::filesystem::remove(scene);
   state.SetLabel(label);
@@ -200,13 +140,8 @@ BENCHMARK(WaterfallLayersHeadless1080p)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark
 // The CPU cost of a frame of shaders2 on the recording device (64x36, untraced): argument 0
 // the flame slide, 1 the effects slide.
 void Shaders2FrameNull(benchmark::State& state) {
-  const auto scene = SaveScene(scenebuild::BuildShaders2Scene(kPicture), "_shaders2.zeq");
-  gfx::PresentParams p;
-  p.backBufferWidth = 64;
-  p.backBufferHeight = 36;
-  gfx::NullOptions options;
-  options.trace = false;
-  auto device = gfx::Device::CreateNull(p, options);
+  const auto scene = bench::SaveScene(scenebuild::BuildShaders2Scene(kPicture), "shaders2.zeq");
+  auto device = bench::NullDevice(64, 36);
   const bool effects = state.range(0) != 0;
   Frames(state, *device, scene, false, 64, 36, effects ? 12.0 : 0.5);
   std::filesystem::remove(scene);
@@ -217,7 +152,7 @@ BENCHMARK(Shaders2FrameNull)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // One slide on the light of `kind`: 0 the plain light, 1 the underwater light, 2 the water
 // ring over the picture, 3 the ring over the light map, 4 the lake with a generated map.
 std::filesystem::path LightSlide(int kind) {
-  return SaveScene(
+  return bench::SaveScene(
       scenebuild::WriteScene(scenebuild::Form::kCurrent,
                              [&](VQ_SlideShow_Light& show) {
                                VQ_SlideContainer* slide =
@@ -238,7 +173,7 @@ std::filesystem::path LightSlide(int kind) {
                                light->imageLink = slide->content->imageLink;
                                slide->content = VQ_SafePtr<VQ_2D_Light>(light);
                              }),
-      "_light" + std::to_string(kind) + ".zeq");
+      "light" + std::to_string(kind) + ".zeq");
 }
 
 const char* LightLabel(int kind) {
@@ -251,12 +186,7 @@ const char* LightLabel(int kind) {
 void Lights2FrameNull(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
   const auto scene = LightSlide(kind);
-  gfx::PresentParams p;
-  p.backBufferWidth = 64;
-  p.backBufferHeight = 36;
-  gfx::NullOptions options;
-  options.trace = false;
-  auto device = gfx::Device::CreateNull(p, options);
+  auto device = bench::NullDevice(64, 36);
   Frames(state, *device, scene, false, 64, 36);
   std::filesystem::remove(scene);
   state.SetLabel(LightLabel(kind));
@@ -265,12 +195,8 @@ BENCHMARK(Lights2FrameNull)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
 // The same frames at 1920x1080 on the headless GL device, against the plain slide (0).
 void Lights2FrameHeadless1080p(benchmark::State& state) {
-  std::shared_ptr<gfx::gl::GlContext> context;
-  auto device = GlDevice1080p(context);
-  if (!device) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
+  auto device = bench::HeadlessDevice(state, 1920, 1080);
+  if (!device) return;
   const int kind = static_cast<int>(state.range(0));
   const auto scene = LightSlide(kind);
   Frames(state, *device, scene, true, 1920, 1080);

@@ -4,26 +4,17 @@
 // shaders1 (every class in modes 0, 1 and 2, the light blends in five blends) on the recording
 // device, whose trace is cleared each frame.
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "bench/BenchGl.h"
 #include "gfx/Device.h"
-#include "gfx/gl/GlContext.h"
-#include "gfx/gl/GlDevice.h"
-#include "host/render/ZQK_RenderContext.h"
 #include "platform/resources/ResourceModule.h"
-#include "scene/resources/ResourceDevice.h"
-#include "scene/resources/VQ_DocResManager.h"
-#include "scene/slides/SceneLoader.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
-#include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/VQ_2D_Light.h"
 #include "screenfx/VQ_LightFX.h"
 #include "screenfx/VQ_PatternBrush.h"
@@ -36,46 +27,12 @@ namespace {
 
 const std::filesystem::path kPicture = "/usr/share/backgrounds/mate/nature/LadyBird.jpg";
 
-std::filesystem::path SaveScene(const std::vector<uint8_t>& bytes, const std::string& name) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("glimvane_fxbench_" + std::to_string(::getpid()) + name);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
-
 // Frames of the scene at 1920x1080 (the light map at lightMapWidth x lightMapHeight).
 void Frames(benchmark::State& state, gfx::Device& device, const std::filesystem::path& scene,
-            bool gl, int lightMapWidth = 1920, int lightMapHeight = 1080) {
-  RegisterSlideClasses();
+            bool gl, uint32_t lightMapWidth = 1920, uint32_t lightMapHeight = 1080) {
   platform::SetLibraryFolders({GLIMVANE_BINARY_DIR});
-  SetResourceDevice(&device);
-  SetOffscreenSizeHint({lightMapWidth, lightMapHeight, 1});
-  auto context = std::make_unique<ZQK_RenderContext>();
-  context->picturePosition = 2;
-  std::unique_ptr<VQ_SlideShow_Light> show(LoadSceneFile(scene));
-  VQ_DocResManager* manager = CurrentDocResManagerSlot();
-  show->SetRenderContext(context.release());
-  show->PrepareSlides();
-  show->Update(0.0f);
-  float t = 0.0f;
-  for (auto _ : state) {
-    t += 1.0f / 60.0f;
-    show->Update(t);
-    device.BeginScene();
-    device.Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
-    show->Render(false);
-    device.EndScene();
-    device.Present();
-    if (gl) glFinish();
-    if (!gl) device.GetTrace().Clear();
-  }
-  show.reset();
-  delete manager;
-  CurrentDocResManagerSlot() = nullptr;
-  CurrentRenderContextSlot() = nullptr;
-  SetResourceDevice(nullptr);
-  SetOffscreenSizeHint({});
+  bench::SceneFrame frame(device, scene, gl, lightMapWidth, lightMapHeight);
+  for (auto _ : state) frame.Draw();
 }
 
 // The effect of each argument: -1 none (the plain slide), then one class each.
@@ -104,13 +61,10 @@ const char* kNames[] = {"VQ_PatternBrush", "VQ_BackgroundCopy", "VQ_WavesFX",
                         "VQ_WaterFX",      "VQ_LightFX",        "VQ_LightFX_II (screen)"};
 
 void EffectFrameHeadless1080p(benchmark::State& state) {
-  auto context = gfx::gl::GlContext::CreateHeadless();
-  if (!context) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
+  auto device = bench::HeadlessDevice(state, 1920, 1080);
+  if (!device) return;
   const int64_t which = state.range(0);
-  const auto scene = SaveScene(
+  const auto scene = bench::SaveScene(
       scenebuild::BuildEffectScene(kPicture, 2560, 1600, [&] {
         std::vector<VQ_FX_Constructor*> all;
         if (VQ_FX_Constructor* fx = MakeEffect(which)) {
@@ -119,11 +73,7 @@ void EffectFrameHeadless1080p(benchmark::State& state) {
         }
         return all;
       }, false),
-      "_fx" + std::to_string(which) + ".zeq");
-  gfx::PresentParams p;
-  p.backBufferWidth = 1920;
-  p.backBufferHeight = 1080;
-  auto device = gfx::gl::CreateDevice(context, p);
+      "fx" + std::to_string(which) + ".zeq");
   Frames(state, *device, scene, true);
   std::filesystem::remove(scene);
   state.SetLabel(which < 0 ? "plain slide" : kNames[which]);
@@ -133,16 +83,12 @@ BENCHMARK(EffectFrameHeadless1080p)->DenseRange(-1, 5)->Unit(benchmark::kMillise
 // The recording device clears and copies its surfaces on the CPU: a small light map and back
 // buffer keep that pixel work out of the figure, which is the effects' own CPU cost.
 void Shaders1FrameNull(benchmark::State& state) {
-  const auto scene = SaveScene(scenebuild::BuildShaderScene(kPicture), "_shaders1.zeq");
-  gfx::PresentParams p;
-  p.backBufferWidth = 64;
-  p.backBufferHeight = 36;
-  gfx::NullOptions options;
-  options.trace = state.range(0) != 0;
-  auto device = gfx::Device::CreateNull(p, options);
+  const auto scene = bench::SaveScene(scenebuild::BuildShaderScene(kPicture), "shaders1.zeq");
+  const bool trace = state.range(0) != 0;
+  auto device = bench::NullDevice(64, 36, trace);
   Frames(state, *device, scene, false, 64, 36);
   std::filesystem::remove(scene);
-  state.SetLabel(options.trace ? "23 effects, traced" : "23 effects");
+  state.SetLabel(trace ? "23 effects, traced" : "23 effects");
 }
 // Argument: whether the device records its trace (the tests' setting).
 BENCHMARK(Shaders1FrameNull)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -155,13 +101,10 @@ const char* kNames3[] = {"VQ_CloudFX",       "VQ_ExpandFX",        "VQ_RadialWav
                          "VQ_StretchFX"};
 
 void Effect3FrameHeadless1080p(benchmark::State& state) {
-  auto context = gfx::gl::GlContext::CreateHeadless();
-  if (!context) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
+  auto device = bench::HeadlessDevice(state, 1920, 1080);
+  if (!device) return;
   const int64_t which = state.range(0);
-  const auto scene = SaveScene(
+  const auto scene = bench::SaveScene(
       scenebuild::BuildEffectScene(kPicture, 2560, 1600, [&] {
         std::vector<VQ_FX_Constructor*> all;
         if (which < 0) return all;
@@ -174,11 +117,7 @@ void Effect3FrameHeadless1080p(benchmark::State& state) {
         }
         return all;
       }, false),
-      "_fx3_" + std::to_string(which) + ".zeq");
-  gfx::PresentParams p;
-  p.backBufferWidth = 1920;
-  p.backBufferHeight = 1080;
-  auto device = gfx::gl::CreateDevice(context, p);
+      "fx3_" + std::to_string(which) + ".zeq");
   Frames(state, *device, scene, true);
   std::filesystem::remove(scene);
   state.SetLabel(which < 0 ? "plain slide" : kNames3[which]);
@@ -186,13 +125,8 @@ void Effect3FrameHeadless1080p(benchmark::State& state) {
 BENCHMARK(Effect3FrameHeadless1080p)->DenseRange(-1, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Shaders3FrameNull(benchmark::State& state) {
-  const auto scene = SaveScene(scenebuild::BuildShaders3Scene(kPicture), "_shaders3.zeq");
-  gfx::PresentParams p;
-  p.backBufferWidth = 64;
-  p.backBufferHeight = 36;
-  gfx::NullOptions options;
-  options.trace = false;
-  auto device = gfx::Device::CreateNull(p, options);
+  const auto scene = bench::SaveScene(scenebuild::BuildShaders3Scene(kPicture), "shaders3.zeq");
+  auto device = bench::NullDevice(64, 36);
   Frames(state, *device, scene, false, 64, 36);
   std::filesystem::remove(scene);
   state.SetLabel("10 effects (first slide)");

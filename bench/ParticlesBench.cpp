@@ -46,6 +46,7 @@ class BenchSystem : public ZQK_ParticleSystemCtrl {
     appearance.flags = ZQK_ParticleAppearance::kForces;
     appearance.gravityMode.value = 1;
     appearance.gravity.SetValue(4);
+    quadsWithSteps = true;  // births only join at the back
   }
   BenchSystem(const BenchSystem&) = default;
   ZQK_ParticleSystemCtrl* Clone() const override { return new BenchSystem(*this); }

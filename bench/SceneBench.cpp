@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchGl.h"
 #include "gfx/Device.h"
 #include "gfx/gl/GlContext.h"
 #include "gfx/gl/GlDevice.h"
@@ -32,14 +33,6 @@
 namespace {
 
 const std::filesystem::path kPicture = "/usr/share/backgrounds/mate/nature/LadyBird.jpg";
-
-std::filesystem::path SaveScene(const std::vector<uint8_t>& bytes, const char* name) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("glimvane_bench_" + std::to_string(::getpid()) + name);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
 
 // Copies of the picture under distinct names, one per slide, until 20 MB are embedded.
 const std::filesystem::path& TwentyMegabyteScene() {
@@ -59,7 +52,7 @@ const std::filesystem::path& TwentyMegabyteScene() {
       for (const auto& f : files) scenebuild::AddPictureSlide(show, u"Slide", f);
     });
     std::filesystem::remove_all(dir);
-    return SaveScene(bytes, "_20mb.zeq");
+    return bench::SaveScene(bytes, "20mb.zeq");
   }();
   return path;
 }
@@ -77,10 +70,7 @@ void LoadScene20MB(benchmark::State& state) {
   const auto& path = TwentyMegabyteScene();
   std::unique_ptr<gfx::Device> device;
   if (state.range(0) != 0) {
-    gfx::PresentParams p;
-    p.backBufferWidth = 64;
-    p.backBufferHeight = 64;
-    device = gfx::Device::CreateNull(p);
+    device = bench::NullDevice(64, 64, true);
   }
   SetResourceDevice(device.get());
   for (auto _ : state) LoadOnce(path);
@@ -91,87 +81,31 @@ void LoadScene20MB(benchmark::State& state) {
 }
 BENCHMARK(LoadScene20MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The demo-like scene (one slide, a 2560x1600 picture, a moving camera) loaded and started on
-// a device at 1920x1080, drawn as the player draws a frame.
-class DemoFrame {
- public:
-  explicit DemoFrame(gfx::Device& device) : device_(device) {
-    RegisterSlideClasses();
-    static const std::filesystem::path scene =
-        SaveScene(scenebuild::BuildDemoScene(kPicture), "_frame.zeq");
-    SetResourceDevice(&device);
-    SetOffscreenSizeHint({1920, 1080, 1});
-    auto context = std::make_unique<ZQK_RenderContext>();
-    context->picturePosition = 2;
-    show_.reset(LoadSceneFile(scene));
-    manager_ = CurrentDocResManagerSlot();
-    show_->SetRenderContext(context.release());
-    show_->PrepareSlides();
-    show_->Update(0.0);
-  }
-  ~DemoFrame() {
-    show_.reset();
-    delete manager_;
-    CurrentDocResManagerSlot() = nullptr;
-    CurrentRenderContextSlot() = nullptr;
-    SetResourceDevice(nullptr);
-  }
-  void Draw() {
-    t_ += 1.0 / 60.0;
-    show_->Update(t_);
-    device_.BeginScene();
-    device_.Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
-    show_->Render(false);
-    device_.EndScene();
-    device_.Present();
-  }
+// The demo-like scene: one slide, a 2560x1600 picture, a moving camera.
+const std::filesystem::path& DemoScene() {
+  static const std::filesystem::path scene =
+      bench::SaveScene(scenebuild::BuildDemoScene(kPicture), "demo_frame.zeq");
+  return scene;
+}
 
- private:
-  gfx::Device& device_;
-  std::unique_ptr<VQ_SlideShow_Light> show_;
-  VQ_DocResManager* manager_ = nullptr;
-  double t_ = 0.0;
-};
-
+// Frames of the demo-like scene at 1920x1080, drawn as the player draws them.
 void Frame(benchmark::State& state, gfx::Device& device, bool gl) {
-  DemoFrame frame(device);
-  for (auto _ : state) {
-    frame.Draw();
-    if (gl) glFinish();
-    if (!gl && device.Tracing()) device.GetTrace().Clear();
-  }
+  bench::SceneFrame frame(device, DemoScene(), gl);
+  for (auto _ : state) frame.Draw();
 }
 
 // The engine's own CPU per frame on the recording device. Argument 0: no trace and no pixel
 // work (the engine alone); 1: the trace and the CPU clears of every render target (what the
 // tests that read pixels back pay).
 void FrameNull1080p(benchmark::State& state) {
-  gfx::PresentParams p;
-  p.backBufferWidth = 1920;
-  p.backBufferHeight = 1080;
-  gfx::NullOptions options;
-  options.trace = state.range(0) != 0;
-  options.pixels = state.range(0) != 0;
-  auto device = gfx::Device::CreateNull(p, options);
+  auto device = bench::NullDevice(1920, 1080, state.range(0) != 0, state.range(0) != 0);
   Frame(state, *device, false);
   state.SetLabel(state.range(0) != 0 ? "trace + pixel work" : "engine only");
 }
 BENCHMARK(FrameNull1080p)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-std::unique_ptr<gfx::Device> HeadlessDevice1080p(benchmark::State& state) {
-  auto context = gfx::gl::GlContext::CreateHeadless();
-  if (!context) {
-    state.SkipWithError("no headless GL context");
-    return nullptr;
-  }
-  gfx::PresentParams p;
-  p.backBufferWidth = 1920;
-  p.backBufferHeight = 1080;
-  return gfx::gl::CreateDevice(context, p);
-}
-
 void FrameHeadless1080p(benchmark::State& state) {
-  std::unique_ptr<gfx::Device> device = HeadlessDevice1080p(state);
+  std::unique_ptr<gfx::Device> device = bench::HeadlessDevice(state, 1920, 1080);
   if (!device) return;
   Frame(state, *device, true);
 }
@@ -182,42 +116,17 @@ BENCHMARK(FrameHeadless1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 // headless device, alternately in one run, each to its glFinish. Counters: the two times in
 // milliseconds and their ratio (the goal is 1.3 or less).
 void BackgroundFrameToQuad1080p(benchmark::State& state) {
-  std::unique_ptr<gfx::Device> device = HeadlessDevice1080p(state);
+  std::unique_ptr<gfx::Device> device = bench::HeadlessDevice(state, 1920, 1080);
   if (!device) return;
-  gfx::Ptr<gfx::Texture> texture =
-      device->CreateTexture(2048, 2048, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
-  gfx::LockedRect locked;
-  texture->LockRect(0, &locked, nullptr, 0);
-  std::memset(locked.bits, 0x80, static_cast<size_t>(locked.pitch) * 2048);
-  texture->UnlockRect(0);
-  struct Vertex {
-    float x, y, z, rhw;
-    uint32_t color;
-    float u, v;
-  };
-  const float w = 1920, h = 1080, u = 1920 / 2048.f, v = 1080 / 2048.f;
-  const Vertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {w, 0, 0, 1, 0xFFFFFFFF, u, 0},
-                          {0, h, 0, 1, 0xFFFFFFFF, 0, v}, {w, h, 0, 1, 0xFFFFFFFF, u, v}};
-  DemoFrame frame(*device);
+  bench::SceneFrame frame(*device, DemoScene(), true);
+  bench::FullScreenQuad quad(*device);
   using Clock = std::chrono::steady_clock;
   Clock::duration frameTime{}, quadTime{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    frame.Draw();
-    glFinish();
+    frame.Draw();  // to its glFinish
     const auto t1 = Clock::now();
-    device->SetRenderState(gfx::RenderState::Lighting, 0);
-    device->SetRenderState(gfx::RenderState::ZEnable, 0);
-    device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 0);
-    device->SetSamplerState(0, gfx::SamplerState::MinFilter, 2);
-    device->SetSamplerState(0, gfx::SamplerState::MagFilter, 2);
-    device->SetTexture(0, texture.Get());
-    device->SetFVF(0x144);
-    device->BeginScene();
-    device->DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof quad[0]);
-    device->EndScene();
-    device->Present();
-    glFinish();
+    quad.Draw();
     quadTime += Clock::now() - t1;
     frameTime += t1 - t0;
   }
@@ -264,13 +173,7 @@ double PictureBytes(VQ_SlideShow_Light& show) {
 // first heap to the pictures.
 void DemoSceneHeap(benchmark::State& state) {
   RegisterSlideClasses();
-  gfx::PresentParams p;
-  p.backBufferWidth = 1920;
-  p.backBufferHeight = 1080;
-  gfx::NullOptions options;
-  options.trace = false;
-  options.pixels = false;
-  auto device = gfx::Device::CreateNull(p, options);
+  auto device = bench::NullDevice(1920, 1080, false, false);
   SetResourceDevice(device.get());
   SetOffscreenSizeHint({1920, 1080, 1});
   const std::filesystem::path scenes[2] = {GLIMVANE_SOURCE_DIR "/resources/scenes/demo.zeq",

@@ -2,7 +2,8 @@
 // on the null device, per sprite, with the heap allocations such a frame makes; and on the
 // headless GL context at 1920 x 1080 the glowing discharge's frame (glow target, composite,
 // sprites) next to one full-screen textured quad (the counter "ratio" is the discharge's time
-// over the quad's).
+// over the quad's). The explosion: its frame on the null device, its full-screen draw on GL as a
+// ratio to the same quad, and one new noise shift after a million periods.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "base/VQ_Error.h"
 #include "bench/BenchGl.h"
 #include "gfx/Device.h"
+#include "gfx/effect/Effect.h"
 #include "gfx/gl/GlContext.h"
 #include "gfx/gl/GlDevice.h"
 #include "host/classes/SceneClasses.h"
@@ -33,6 +36,8 @@
 #include "screenfx/VQ_2D_Light.h"
 #include "sprites/flow/VQ_FlowConstructor.h"
 #include "sprites/fx/VQ_DischargeFXConstructor.h"
+#include "sprites/fx/VQ_ExplosionConstructor.h"
+#include "sprites/fx/VQ_FXObj.h"
 #include "sprites/fx/VQ_GlowingObj.h"
 #include "sprites/sprite/VQ_SpriteArrayObj.h"
 #include "tests/particles/AllocationCounter.h"
@@ -194,6 +199,79 @@ void DischargeFrameGl(benchmark::State& state) {
   SetResourceDevice(nullptr);
 }
 BENCHMARK(DischargeFrameGl)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The explosion's steady frame (Update and Draw of its one sprite, with our library's effect
+// 5101 and both pictures) on the null device; "allocs_per_frame" as for the flow.
+void ExplosionFrame(benchmark::State& state) {
+  gfx::PresentParams params;
+  params.backBufferWidth = 64;
+  params.backBufferHeight = 64;
+  gfx::NullOptions options;
+  options.trace = false;
+  options.pixels = false;
+  Rig rig(gfx::Device::CreateNull(params, options));
+  std::ifstream in(std::string(GLIMVANE_SOURCE_DIR) + "/resources/library/effects/explosion5101.fx",
+                   std::ios::binary);
+  const std::vector<uint8_t> effect{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+  VQ_ExplosionConstructor explosion;
+  explosion.seed.value = 5;
+  VQ_TextureSet set;
+  set.frames.push_back(rig.device->CreateTexture(16, 16, 1, 0, gfx::Format::A8R8G8B8,
+                                                 gfx::Pool::Managed));
+  set.width = set.height = 16;
+  explosion.imageLink.value = VQ_LinkKey{u"gradient.png", 1};
+  explosion.overlayLink.value = VQ_LinkKey{u"noise.png", 2};
+  rig.manager.GetTables().textures[explosion.imageLink.value] = set;
+  rig.manager.GetTables().textures[explosion.overlayLink.value] = set;
+  VQ_FXObj object(static_cast<VQ_BaseFXCtrl*>(explosion.Clone()));
+  object.Effect()->effect = gfx::Effect::Create(*rig.device, effect, "explosion5101");
+  if (!object.Effect()->effect) {
+    state.SkipWithError("effect 5101 does not build");
+    return;
+  }
+  double t = 0.0;
+  for (int i = 0; i < 10; ++i) object.Update(t += 1.0 / 60.0);
+  const long before = AllocationCount();
+  for (auto _ : state) {
+    object.Update(t += 1.0 / 60.0);
+    object.Draw(rig.light.get());
+  }
+  state.counters["allocs_per_frame"] = benchmark::Counter(
+      static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations()));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ExplosionFrame);
+
+// The explosion over the whole screen (the black picture is 16 x 16 scene units, the sprite 16
+// across) through effect 5101, with the fixture's gradient and noise.
+void ExplosionFrameGl(benchmark::State& state) {
+  bench::ObjectDrawGl(state, bench::BlackPicture(), [] {
+    const std::string pictures = std::string(GLIMVANE_SOURCE_DIR) + "/resources/scenes/pictures/";
+    auto* explosion = new VQ_ExplosionConstructor();
+    explosion->effectLink = scenebuild::LibraryEffectLink(VQ_ExplosionConstructor::kExplosionEffectId);
+    explosion->imageLink = scenebuild::EmbeddedImageLink(pictures + "explosion_gradient.png");
+    explosion->overlayLink = scenebuild::EmbeddedImageLink(pictures + "explosion_noise.png");
+    explosion->position.value = {8.0f, 8.0f, 0.0f};
+    explosion->size.value = 16;
+    return explosion;
+  });
+}
+BENCHMARK(ExplosionFrameGl)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One new noise shift after `periods` periods: a pair of the explosion's own stream, whatever
+// the count (the shift of period n once replayed n pairs of the process stream).
+void ExplosionNextShift(benchmark::State& state) {
+  VQ_ExplosionConstructor explosion;
+  explosion.seed.value = 5;
+  const auto periods = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    explosion.periodCount = periods;
+    explosion.NextShift();
+    benchmark::DoNotOptimize(explosion.currentShift);
+  }
+}
+BENCHMARK(ExplosionNextShift)->Arg(2)->Arg(1000000);
 
 }  // namespace
 

@@ -43,9 +43,14 @@ if [ "$FUZZ_SECONDS" != "0" ] && [ -f tests/fuzz/CMakeLists.txt ]; then
     corpus=$(mktemp -d)
     seeds="tests/fuzz/corpus/$name"
     mkdir -p build/fuzz/artifacts
+    extra=()
+    if [ "$name" = fuzz_mesh ]; then  # X files: the system's test models seed it too
+      extra=(-max_len=16384 -dict=tests/fuzz/fuzz_mesh.dict)
+      [ -d /usr/share/assimp/models/X ] && extra+=(/usr/share/assimp/models/X)
+    fi
     "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix=build/fuzz/artifacts/ "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) \
-      2>&1 | tail -n 5
+      "${extra[@]}" 2>&1 | tail -n 5
     rm -rf "$corpus"
   done
 fi

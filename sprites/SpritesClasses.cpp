@@ -14,6 +14,7 @@
 #include "sprites/effects/VQ_SparkleConstructor.h"
 #include "sprites/flow/VQ_FlowConstructor.h"
 #include "sprites/fx/VQ_DischargeFXConstructor.h"
+#include "sprites/fx/VQ_ExplosionConstructor.h"
 #include "sprites/mesh/VQ_ClockConstructor.h"
 #include "sprites/text/VQ_StaticText.h"
 #include "sprites/text/VQ_StaticTextConstructor.h"
@@ -43,6 +44,7 @@ void RegisterSpritesClasses() {
     RegisterClass<VQ_StatObjConstructor>(registry, u"VQ_StatObjConstructor");
     RegisterClass<VQ_FlowerConstructor>(registry, u"VQ_FlowerConstructor");
     RegisterClass<VQ_DischargeConstructor>(registry, u"VQ_DischargeConstructor");
+    RegisterClass<VQ_ExplosionConstructor>(registry, VQ_ExplosionConstructor::kName);
     RegisterClass<VQ_ClockConstructor>(registry, VQ_ClockConstructor::kName);
   });
 }

@@ -52,6 +52,8 @@ class Numbers {
   // The fewest bytes one integer or one float takes in the file.
   virtual uint64_t IntBytes() const = 0;
   virtual uint64_t FloatBytes() const = 0;
+  // The quoted name SkinWeights starts with; false where the importer would give up.
+  virtual bool String() = 0;
 };
 
 // Binary: a number is the next element of the open list or, with no list open, the four bytes
@@ -83,18 +85,23 @@ class BinaryNumbers : public Numbers {
   }
   uint32_t Int() override { return Number(6, 4); }
   void Float() override { Number(7, float_size_); }
-  // The head of a data object: an optional name, then '{'. False when the importer would fail.
+  // The head of a data object: an optional name (any one token), then '{'. False when the
+  // importer would fail.
   bool Head() {
     uint16_t w = Word();
-    if (w == 1) {
-      const uint32_t n = Dword();
-      if (n > Left()) return false;
-      p_ += n;
+    if (w != 0x0a) {
+      uint64_t skip = 0;
+      if (w == 1 || w == 2) skip = uint64_t(Dword()) + (w == 2 ? 2 : 0);
+      if (w == 3) skip = 4;
+      if (w == 5) skip = 16;
+      if (w == 6 || w == 7) skip = uint64_t(Dword()) * (w == 7 ? float_size_ : 4);
+      if (skip > Left()) return false;
+      p_ += skip;
       w = Word();
     }
     return w == 0x0a;
   }
-  bool SkipString() {  // a name or string token, as the importer takes one
+  bool String() override {  // a name or string token, as the importer takes one
     const uint16_t w = Word();
     if (w != 1 && w != 2) return true;
     const uint32_t n = Dword();
@@ -125,8 +132,10 @@ class BinaryNumbers : public Numbers {
   uint32_t count_ = 0;
 };
 
-// Text: numbers are read one after the other, separators between them. A non-number where a
-// number is due makes the importer give up, so the replay ends there too (Int returns 0).
+// Text: numbers are read one after the other, separators between them; whitespace and comments
+// (from "//" or '#' at the start of a token to the end of the line) are skipped as the importer
+// skips them. A non-number where a number is due makes the importer give up, so the replay ends
+// there too (Int returns 0).
 class TextNumbers : public Numbers {
  public:
   TextNumbers(std::span<const uint8_t> b, size_t at) : b_(b), p_(at) {}
@@ -143,12 +152,37 @@ class TextNumbers : public Numbers {
   }
   void Float() override {
     Skip();
+    // The importer's spellings of undefined values.
+    for (const char* odd : {"-1.#IND00", "1.#IND00", "1.#QNAN0"}) {
+      const size_t n = std::strlen(odd);
+      if (Left() >= n && std::memcmp(&b_[p_], odd, n) == 0) {
+        p_ += n;
+        return;
+      }
+    }
     while (p_ < b_.size() && (std::isalnum(b_[p_]) || b_[p_] == '.' || b_[p_] == '-' || b_[p_] == '+')) ++p_;
+  }
+  bool String() override {
+    Skip(false);
+    if (p_ >= b_.size() || b_[p_] != '"') return false;
+    while (++p_ < b_.size() && b_[p_] != '"') {
+    }
+    ++p_;
+    return p_ < b_.size() && b_[p_] == ';';
   }
 
  private:
-  void Skip() {
-    while (p_ < b_.size() && (std::isspace(b_[p_]) || b_[p_] == ',' || b_[p_] == ';')) ++p_;
+  void Skip(bool separators = true) {
+    while (p_ < b_.size()) {
+      const uint8_t c = b_[p_];
+      if (std::isspace(c) || (separators && (c == ',' || c == ';'))) {
+        ++p_;
+      } else if (c == '#' || (c == '/' && p_ + 1 < b_.size() && b_[p_ + 1] == '/')) {
+        while (p_ < b_.size() && b_[p_] != '\n') ++p_;
+      } else {
+        break;
+      }
+    }
   }
   std::span<const uint8_t> b_;
   size_t p_;
@@ -162,7 +196,7 @@ struct MeshShape {
 };
 
 // Checks the counts and indices of one data object that sizes or indexes arrays, read from just
-// after its '{' (SkinWeights: from its first member); empty when they fit.
+// after its '{'; empty when they fit. shape is what the enclosing Mesh declared (a Mesh fills it).
 std::string CheckObject(const std::string& type, Numbers& r, MeshShape* shape) {
   // count elements of ints integers and floats floats each must fit in the bytes left.
   auto check = [&](uint64_t count, uint64_t ints, uint64_t floats) {
@@ -187,6 +221,8 @@ std::string CheckObject(const std::string& type, Numbers& r, MeshShape* shape) {
       if (std::string e = check(k, 1, 0); !e.empty()) return e;
       if (normals && k < shape->faces[f])
         return "normal face " + std::to_string(f) + " has fewer corners than its face";
+      // A face without corners breaks the importer's triangulation (it aborts).
+      if (!normals && k == 0) return "face " + std::to_string(f) + " has no corners";
       if (!normals) shape->faces.push_back(k);
       for (uint32_t i = 0; i < k; ++i) {
         const uint32_t index = r.Int();
@@ -211,6 +247,7 @@ std::string CheckObject(const std::string& type, Numbers& r, MeshShape* shape) {
     return check(r.Int(), 2, 0);
   }
   if (type == "SkinWeights") {
+    if (!r.String()) return {};
     const uint32_t weights = r.Int();
     if (std::string e = check(weights, 1, 1); !e.empty()) return e;
     for (uint32_t i = 0; i < weights; ++i)
@@ -220,89 +257,159 @@ std::string CheckObject(const std::string& type, Numbers& r, MeshShape* shape) {
   return {};
 }
 
-std::string CheckBinaryObject(const std::string& type, std::span<const uint8_t> b, size_t at,
-                              bool doubles, MeshShape* shape) {
-  BinaryNumbers r(b, at, doubles);
-  if (!r.Head()) return {};
-  if (type == "SkinWeights" && !r.SkipString()) return {};
-  return CheckObject(type, r, shape);
+// Data objects nest no deeper than this: the importer reads frames recursively, and a few
+// ten thousand nested frames overflow its stack.
+constexpr size_t kMaxDepth = 128;
+
+std::string TooDeep() { return "data objects nested deeper than " + std::to_string(kMaxDepth); }
+
+// An open data object: its type and, for a Mesh, what its children must match.
+struct OpenObject {
+  std::string type;
+  MeshShape shape;
+  bool reference = false;  // "{ name }", naming an object instead of holding one
+  int materials = 0;       // of a MeshMaterialList: its Material objects and references
+};
+
+// The importer gives the faces of a mesh whose material list holds no material a material it
+// does not have (and crashes): a list must hold at least one, in full or by reference.
+void CountMaterial(std::vector<OpenObject>& objects, const OpenObject& child) {
+  if (!objects.empty() && objects.back().type == "MeshMaterialList" &&
+      (child.reference || child.type == "Material"))
+    ++objects.back().materials;
 }
 
+std::string Close(std::vector<OpenObject>& objects) {
+  if (objects.empty()) return {};
+  const bool empty_list = objects.back().type == "MeshMaterialList" && objects.back().materials == 0;
+  objects.pop_back();
+  return empty_list ? "a material list without materials" : std::string();
+}
+
+bool Delimiter(uint8_t c) { return c == ';' || c == ',' || c == '{' || c == '}'; }
+
+// Text is read token by token as the importer reads it (whitespace ends a token; ; , { } are
+// tokens of their own; comments start at the start of a token). Where the importer and a simpler
+// reading could disagree about which braces open which objects, the file is refused: a data
+// object's head is its type, at most one name and '{'; "{ name }" references appear only where
+// the importer reads them; a quoted string holds no braces, comment marks or line ends; a
+// comment mark inside a number refuses the file too (the importer would end the number there).
 std::string PrepareText(std::span<const uint8_t> b, std::vector<uint8_t>* out) {
   const uint64_t limit = Limit(b.size());
   out->assign(b.begin(), b.begin() + std::min<size_t>(16, b.size()));
-  size_t i = 16;
-  bool in_guid = false;
-  std::vector<std::string> objects;  // types of the open data objects
-  std::string first_word;            // the first name since the last brace or semicolon
-  MeshShape shape;
-  auto checked = [&] { return ReadByImporter(objects.empty() ? "" : objects.back()); };
+  std::vector<OpenObject> objects;  // the open data objects
+  bool in_template = false;         // the importer skips a template's tokens up to its first '}'
+  std::string last[3];              // the last three tokens, newest first ("" before any)
+  auto token = [&](std::string t) {
+    last[2] = std::move(last[1]), last[1] = std::move(last[0]), last[0] = std::move(t);
+  };
+  auto word = [](const std::string& t) { return !t.empty() && !Delimiter(uint8_t(t[0])); };
+  auto checked = [&] { return ReadByImporter(objects.empty() ? "" : objects.back().type); };
   auto copy = [&](size_t from, size_t to) { out->insert(out->end(), b.begin() + from, b.begin() + to); };
+  auto comment = [&](size_t at) {
+    return b[at] == '#' || (b[at] == '/' && at + 1 < b.size() && b[at + 1] == '/');
+  };
+  size_t i = 16;
   while (i < b.size()) {
-    const char c = char(b[i]);
+    const uint8_t c = b[i];
     const size_t start = i;
-    if (c == '/' && i + 1 < b.size() && b[i + 1] == '/') {  // comments
-      while (i < b.size() && b[i] != '\n') ++i;
-      copy(start, i);
-      continue;
-    }
-    if (c == '#') {
-      while (i < b.size() && b[i] != '\n') ++i;
-      copy(start, i);
-      continue;
-    }
-    if (c == '"') {  // strings (texture and frame names)
-      ++i;
-      while (i < b.size() && b[i] != '"') ++i;
-      i = std::min(i + 1, b.size());
-      copy(start, i);
-      continue;
-    }
-    if (c == '<') in_guid = true;
-    if (c == '>') in_guid = false;
-    if (c == '{') {
-      if (!in_guid) {
-        size_t from = i + 1;
-        if (first_word == "SkinWeights") {  // after its quoted frame name
-          while (from < b.size() && b[from] != '"') ++from;
-          ++from;
-          while (from < b.size() && b[from] != '"') ++from;
-          ++from;
-        }
-        TextNumbers numbers(b, std::min(from, b.size()));
-        if (std::string e = CheckObject(first_word, numbers, &shape); !e.empty()) return e;
-      }
-      objects.push_back(first_word), first_word.clear();
-    }
-    if (c == '}' && !objects.empty()) objects.pop_back();
-    if (c == '}' || c == ';') first_word.clear();
-    const bool negative = c == '-' && i + 1 < b.size() && std::isdigit(b[i + 1]);
-    if (!negative && !std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.') {
+    if (std::isspace(c)) {
       out->push_back(b[i++]);
       continue;
     }
-    if (negative) ++i;
-    bool digits = true;
-    while (i < b.size() && (std::isalnum(b[i]) || b[i] == '_' || b[i] == '.' || b[i] == '-' || b[i] == '+')) {
-      if (!std::isdigit(b[i])) digits = false;
-      ++i;
+    if (comment(i)) {
+      while (i < b.size() && b[i] != '\n') ++i;
+      copy(start, i);
+      continue;
     }
+    if (c == '"') {
+      ++i;
+      while (i < b.size() && b[i] != '"' && b[i] != '\n' && b[i] != '{' && b[i] != '}' && !comment(i)) ++i;
+      if (i >= b.size() || b[i] != '"') return "unusual string at byte " + std::to_string(start);
+      copy(start, ++i);
+      token(std::string(reinterpret_cast<const char*>(&b[start]), i - start));
+      continue;
+    }
+    if (c == '{') {
+      copy(start, ++i);
+      if (in_template) continue;
+      if (!objects.empty() && objects.back().reference) return "a brace inside a reference";
+      OpenObject object;
+      if (!word(last[0])) {
+        // "{ name }": the importer reads references in material lists and animations only.
+        const std::string parent = objects.empty() ? "" : objects.back().type;
+        if (parent != "MeshMaterialList" && parent != "Animation")
+          return "unexpected '{' at byte " + std::to_string(start);
+        object.reference = true;
+      } else {
+        if (word(last[1]) && word(last[2]))
+          return "data object head of more than two words at byte " + std::to_string(start);
+        object.type = word(last[1]) ? last[1] : last[0];
+      }
+      in_template = object.type == "template";
+      if (!in_template) {
+        // A Mesh fills its own shape, its children check and count against it.
+        MeshShape scratch;
+        MeshShape* shape = object.type == "Mesh" ? &object.shape
+                           : (!objects.empty() && objects.back().type == "Mesh") ? &objects.back().shape
+                                                                                 : &scratch;
+        TextNumbers numbers(b, i);
+        if (std::string e = CheckObject(object.type, numbers, shape); !e.empty()) return e;
+        CountMaterial(objects, object);
+        objects.push_back(std::move(object));
+        if (objects.size() > kMaxDepth) return TooDeep();
+      }
+      token("{");
+      continue;
+    }
+    if (c == '}') {
+      copy(start, ++i);
+      if (in_template) {
+        in_template = false;
+      } else {
+        // A word just before '}' would be read by the importer as the head of an object.
+        if (word(last[0]) && (objects.empty() || !objects.back().reference))
+          return "unexpected '" + last[0] + "' before '}'";
+        if (std::string e = Close(objects); !e.empty()) return e;
+      }
+      token("}");
+      continue;
+    }
+    if (c == ';' || c == ',') {
+      out->push_back(b[i++]);
+      token(std::string(1, char(c)));
+      continue;
+    }
+    while (i < b.size() && !std::isspace(b[i]) && !Delimiter(b[i])) ++i;
+    const std::string t(reinterpret_cast<const char*>(&b[start]), i - start);
     copy(start, i);
-    if (!digits && first_word.empty() && std::isalpha(static_cast<unsigned char>(c)))
-      first_word.assign(reinterpret_cast<const char*>(&b[start]), i - start);
-    if (!digits || in_guid) continue;
-    if (negative) {
+    token(t);
+    if (in_template) continue;
+    const bool negative = t.size() > 1 && t[0] == '-';
+    const bool numeric = std::isdigit(uint8_t(t[0])) || t[0] == '.' || negative;
+    if (numeric && (t.find('#') != std::string::npos || t.find("//") != std::string::npos))
+      return "comment mark inside the number at byte " + std::to_string(start);
+    if (!std::all_of(t.begin() + (negative ? 1 : 0), t.end(), [](char d) { return std::isdigit(uint8_t(d)); }))
+      continue;
+    if (negative) {  // an integer where the importer may want a count: only a float
       out->push_back('.');
       out->push_back('0');
       continue;
     }
     if (!checked()) continue;
-    if (i - start > 20) return TooLarge(~0ull);
+    if (t.size() > 20) return TooLarge(~0ull);
     uint64_t v = 0;
-    for (size_t k = start; k < i; ++k) v = v * 10 + (b[k] - '0');
+    for (char d : t) v = v * 10 + uint64_t(d - '0');
     if (v > limit) return TooLarge(v);
   }
   return {};
+}
+
+std::string CheckBinaryObject(const std::string& type, std::span<const uint8_t> b, size_t at,
+                              bool doubles, MeshShape* shape) {
+  BinaryNumbers r(b, at, doubles);
+  if (!r.Head()) return {};
+  return CheckObject(type, r, shape);
 }
 
 std::string CheckBinary(std::span<const uint8_t> b, bool doubles) {
@@ -310,10 +417,10 @@ std::string CheckBinary(std::span<const uint8_t> b, bool doubles) {
   size_t i = 16;
   bool after_type = false;  // the previous token was an object's type name
   uint16_t previous = 0;
-  std::vector<std::string> objects;  // types of the open data objects
-  std::string first_name;            // the first name since the last brace
-  MeshShape shape;
-  auto checked = [&] { return ReadByImporter(objects.empty() ? "" : objects.back()); };
+  std::vector<OpenObject> objects;  // the open data objects
+  std::string first_name;           // the type of the object whose head is being read
+  MeshShape next_mesh;              // what that object declared, when it is a Mesh
+  auto checked = [&] { return ReadByImporter(objects.empty() ? "" : objects.back().type); };
   auto need = [&](uint64_t n) { return n <= b.size() - i; };
   while (i < b.size()) {
     if (!need(2)) return "binary token truncated";
@@ -321,26 +428,27 @@ std::string CheckBinary(std::span<const uint8_t> b, bool doubles) {
     i += 2;
     bool type_name = false;
     switch (token) {
-      case 1: {  // name: length, characters
-        if (!need(4)) return "binary name truncated";
-        const uint32_t n = Le32(&b[i]);
-        i += 4;
-        if (!need(n)) return "binary name longer than the file";
-        const std::string name(reinterpret_cast<const char*>(&b[i]), n);
-        i += n;
-        // A data object's type, unless it names the object before it or a template.
-        if (!after_type && previous != 0x1f) {
-          type_name = true;
-          if (std::string e = CheckBinaryObject(name, b, i, doubles, &shape); !e.empty()) return e;
-        }
-        break;
-      }
+      case 1:    // name: length, characters
       case 2: {  // string: length, characters, terminating token
-        if (!need(4)) return "binary string truncated";
+        if (!need(4)) return token == 1 ? "binary name truncated" : "binary string truncated";
         const uint32_t n = Le32(&b[i]);
         i += 4;
-        if (!need(uint64_t(n) + 2)) return "binary string longer than the file";
-        i += n + 2;
+        if (!need(uint64_t(n) + (token == 2 ? 2 : 0)))
+          return token == 1 ? "binary name longer than the file" : "binary string longer than the file";
+        const std::string name(reinterpret_cast<const char*>(&b[i]), n);
+        i += n + (token == 2 ? 2 : 0);
+        // The importer reads a name or string "{" or "}" as that brace.
+        if (name == "{" || name == "}") return "binary name '" + name + "' reads as a brace";
+        // A data object's type, unless it names the object before it or a template.
+        if (token == 1 && !after_type && previous != 0x1f) {
+          type_name = true;
+          first_name = name;
+          MeshShape scratch;
+          MeshShape* shape = name == "Mesh" ? &(next_mesh = MeshShape())
+                             : (!objects.empty() && objects.back().type == "Mesh") ? &objects.back().shape
+                                                                                   : &scratch;
+          if (std::string e = CheckBinaryObject(name, b, i, doubles, shape); !e.empty()) return e;
+        }
         break;
       }
       case 3: {  // integer
@@ -366,12 +474,20 @@ std::string CheckBinary(std::span<const uint8_t> b, bool doubles) {
         i += size;
         break;
       }
-      case 0x0a:  // {
-        objects.push_back(first_name);
+      case 0x0a: {  // {
+        OpenObject object;
+        object.type = std::move(first_name);
+        if (object.type == "Mesh") object.shape = std::move(next_mesh);
+        // No type before it: "{ name }" (an integer or GUID before it heads an unknown object).
+        object.reference = object.type.empty() && previous != 3 && previous != 5;
+        CountMaterial(objects, object);
+        objects.push_back(std::move(object));
+        if (objects.size() > kMaxDepth) return TooDeep();
         first_name.clear();
         break;
+      }
       case 0x0b:  // }
-        if (!objects.empty()) objects.pop_back();
+        if (std::string e = Close(objects); !e.empty()) return e;
         first_name.clear();
         break;
       default:  // other punctuation and keywords

@@ -17,6 +17,10 @@
 #include "scene/util/GeometryUtils.h"
 #include "screenfx/VQ_2D_Light.h"
 
+using particle_quads::FractionOf;
+using particle_quads::LifeFraction;
+using particle_quads::QuadLook;
+
 namespace {
 
 using particle_records::ReadI32;
@@ -70,62 +74,6 @@ base::Vec3 AlongRow(int row, float a, const base::Matrix& m) {
   const float k = w != 0.0f ? 1.0f / w : 1.0f;
   return {x * k, y * k, z * k};
 }
-
-// A particle's age over its lifetime (the primary routine's, looked up once per particle);
-// without a positive lifetime the envelopes leave the value as it is.
-struct LifeFraction {
-  bool aged = false;
-  float x = 0.0f;
-};
-LifeFraction FractionOf(const ZQK_Particle& p, float lifetime) {
-  if (lifetime <= 0.0f) return {false, 0.0f};
-  return {true, p.values[0] / lifetime};
-}
-
-// One envelope's levels: rise end, fall start, start level, end level.
-struct Taper {
-  explicit Taper(const ZQK_TaperParams& e)
-      : rise(e.riseEnd.result), fall(e.fallStart.result), start(e.startLevel.result),
-        end(e.endLevel.result) {}
-  // The envelope at the particle's age applied to v.
-  float Apply(float v, LifeFraction life) const {
-    if (!life.aged) return v;
-    const float x = life.x;
-    if (rise > x) return (x / rise * (1.0f - start) + start) * v;
-    if (x > fall) {
-      // At a fall start of 100 % there is no fall to speak of: past the end of its life a
-      // particle keeps the end level.
-      if (fall == 1.0f) return end * v;
-      return ((1.0f - x) / (1.0f - fall) * (1.0f - end) + end) * v;
-    }
-    return v;
-  }
-  float rise, fall, start, end;
-};
-
-// What a particle's size and opacity take of the appearance, read once for a whole pass (the
-// vertex stores could alias the appearance's floats, so read in the loop they are read for
-// every particle).
-struct QuadLook {
-  explicit QuadLook(const ZQK_ParticleAppearance& a)
-      : rawSize((a.flags & ZQK_ParticleAppearance::kRawSize) != 0),
-        rawOpacity((a.flags & ZQK_ParticleAppearance::kRawOpacity) != 0),
-        sizeVariation(a.sizeVariation.result),
-        opacityVariation(a.opacityVariation.result),
-        size(a.sizeEnvelope),
-        opacity(a.opacityEnvelope) {}
-  float SizeOf(const ZQK_Particle& p, LifeFraction life) const {
-    if (rawSize) return p.values[1];
-    return size.Apply((1.0f - sizeVariation * p.values[1]) * p.factors[1], life);
-  }
-  float OpacityOf(const ZQK_Particle& p, LifeFraction life) const {
-    if (rawOpacity) return p.values[2];
-    return opacity.Apply((1.0f - opacityVariation * p.values[2]) * p.factors[2], life);
-  }
-  bool rawSize, rawOpacity;
-  float sizeVariation, opacityVariation;
-  Taper size, opacity;
-};
 
 }  // namespace
 
@@ -369,6 +317,48 @@ float ZQK_ParticleAppearance::ParticleOpacity(const ZQK_Particle& p) const {
 
 // ---- quads ----
 
+ZQK_QuadWriter::ZQK_QuadWriter(const ZQK_ParticleAppearance& appearance,
+                               const VQ_TextureFrames* texture, const ZQK_TexCoords& coords,
+                               unsigned int sizeValue)
+    : look_(appearance),
+      uv_(coords),
+      appearance_(appearance),
+      w_(static_cast<float>(sizeValue)),
+      h_((texture != nullptr ? texture->aspect : 1.0f) * w_),
+      opacityByte_(static_cast<float>(appearance.colors.opacity.result)),
+      mode_(appearance.orientation.value),
+      spinning_(mode_ == 2 && appearance.spinClock.value != 0),
+      fractionUsed_(!look_.rawSize || !look_.rawOpacity) {}
+
+void ZQK_QuadWriter::Write(const ZQK_Particle& p, DX_V::PCT* v) {
+  const LifeFraction life = fractionUsed_ ? FractionOf(p, p.Lifetime()) : LifeFraction{};
+  const float s = look_.SizeOf(p, life);
+  const base::Matrix* m = &p.matrix;
+  if (spinning_) {
+    const float angle = appearance_.SpinAngle(p.values[3]);
+    if (angle != 0.0f) {
+      turned_ = p.matrix * base::MatrixRotationZ(angle);
+      m = &turned_;
+    }
+  } else if (mode_ == 1) {
+    const base::Vec3 heading = base::Vec3Normalize(p.velocity);
+    base::Matrix r;
+    RotationBetweenVectors(r, heading.x, heading.y, heading.z, 1.0f, 0.0f, 0.0f);
+    turned_ = p.matrix * r;
+    m = &turned_;
+  }
+  const base::Vec3 X = AlongRow(0, w_ * s, *m) * 0.5f;
+  const base::Vec3 Y = AlongRow(1, h_ * s, *m) * 0.5f;
+  const base::Vec3 c = DisplacedCentre(p);
+  const uint32_t color = FillQuadColor(p.color, look_.OpacityOf(p, life) * opacityByte_);
+  // Everything the four vertices take is read before the first is stored.
+  const base::Vec3 corners[4] = {c - X + Y, c - X - Y, c + X + Y, c + X - Y};
+  const base::Vec2 cell = p.cellSize, offset = p.cellOffset;
+  for (int i = 0; i < 4; ++i)
+    v[i] = DX_V::PCT{corners[i].x, corners[i].y, corners[i].z, color,
+                     uv_.u[i] * cell.x + offset.x, uv_.v[i] * cell.y + offset.y};
+}
+
 void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
                                            ZQK_ParticleSystemMech& mech, unsigned int sizeValue,
                                            int layer) {
@@ -377,14 +367,7 @@ void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
   const ZQK_TexCoords uv = mech.ReserveQuads(layer, count, texture, *this);
   DX_V::PCT* v = mech.LockQuads(layer, count);
   if (v == nullptr) return;
-  const float w = static_cast<float>(sizeValue);
-  const float h = (texture != nullptr ? texture->aspect : 1.0f) * w;
-  const int mode = orientation.value;
-  const bool spinning = mode == 2 && spinClock.value != 0;
-  const float opacityByte = static_cast<float>(colors.opacity.result);
-  const QuadLook look(*this);
-  const bool fractionUsed = !look.rawSize || !look.rawOpacity;
-  base::Matrix turned;
+  ZQK_QuadWriter writer(*this, texture, uv, sizeValue);
   // Particles are fetched four places ahead of the one being written, their primary
   // routines (the lifetime) two places ahead.
   const auto skip = [&list](ZQK_ParticleList::const_iterator it, int n) {
@@ -402,33 +385,7 @@ void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
       if (*near) __builtin_prefetch(near->Get()->primary.Get());
       ++near;
     }
-    const ZQK_Particle& p = *handle;
-    const LifeFraction life = fractionUsed ? FractionOf(p, p.Lifetime()) : LifeFraction{};
-    const float s = look.SizeOf(p, life);
-    const base::Matrix* m = &p.matrix;
-    if (spinning) {
-      const float angle = SpinAngle(p.values[3]);
-      if (angle != 0.0f) {
-        turned = p.matrix * base::MatrixRotationZ(angle);
-        m = &turned;
-      }
-    } else if (mode == 1) {
-      const base::Vec3 heading = base::Vec3Normalize(p.velocity);
-      base::Matrix r;
-      RotationBetweenVectors(r, heading.x, heading.y, heading.z, 1.0f, 0.0f, 0.0f);
-      turned = p.matrix * r;
-      m = &turned;
-    }
-    const base::Vec3 X = AlongRow(0, w * s, *m) * 0.5f;
-    const base::Vec3 Y = AlongRow(1, h * s, *m) * 0.5f;
-    const base::Vec3 c = DisplacedCentre(p);
-    const uint32_t color = FillQuadColor(p.color, look.OpacityOf(p, life) * opacityByte);
-    // Everything the four vertices take is read before the first is stored.
-    const base::Vec3 corners[4] = {c - X + Y, c - X - Y, c + X + Y, c + X - Y};
-    const base::Vec2 cell = p.cellSize, offset = p.cellOffset;
-    for (int i = 0; i < 4; ++i)
-      v[i] = DX_V::PCT{corners[i].x, corners[i].y, corners[i].z, color,
-                       uv.u[i] * cell.x + offset.x, uv.v[i] * cell.y + offset.y};
+    writer.Write(*handle, v);
     v += 4;
   }
   mech.UnlockLayer(layer);

@@ -19,6 +19,7 @@
 
 #include "host/render/ZQK_BlurSurface.h"
 #include "particles/system/ZQK_Particle.h"
+#include "particles/system/ZQK_ParticleSystemMech.h"
 #include "scene/io/VQ_IOF_Virtual.h"
 #include "scene/params/ColorParams.h"
 #include "scene/params/MediaControls.h"
@@ -28,7 +29,6 @@
 #include "scene/resources/VQ_TextureRecords.h"
 
 class VQ_2D_Light;
-class ZQK_ParticleSystemMech;
 
 // Our library's particle effect, the fallback of every appearance.
 inline constexpr int kParticleEffectId = 2021;
@@ -143,4 +143,83 @@ class ZQK_ParticleAppearance {
   // The texture frames see the texture clock's time since this origin, moved on now and then,
   // so their float times stay small after weeks.
   double frameOrigin_ = 0.0;
+};
+
+namespace particle_quads {
+
+// A particle's age over its lifetime (the primary routine's, looked up once per particle);
+// without a positive lifetime the envelopes leave the value as it is.
+struct LifeFraction {
+  bool aged = false;
+  float x = 0.0f;
+};
+inline LifeFraction FractionOf(const ZQK_Particle& p, float lifetime) {
+  if (lifetime <= 0.0f) return {false, 0.0f};
+  return {true, p.values[0] / lifetime};
+}
+
+// One envelope's levels: rise end, fall start, start level, end level.
+struct Taper {
+  explicit Taper(const ZQK_TaperParams& e)
+      : rise(e.riseEnd.result), fall(e.fallStart.result), start(e.startLevel.result),
+        end(e.endLevel.result) {}
+  // The envelope at the particle's age applied to v.
+  float Apply(float v, LifeFraction life) const {
+    if (!life.aged) return v;
+    const float x = life.x;
+    if (rise > x) return (x / rise * (1.0f - start) + start) * v;
+    if (x > fall) {
+      // At a fall start of 100 % there is no fall to speak of: past the end of its life a
+      // particle keeps the end level.
+      if (fall == 1.0f) return end * v;
+      return ((1.0f - x) / (1.0f - fall) * (1.0f - end) + end) * v;
+    }
+    return v;
+  }
+  float rise, fall, start, end;
+};
+
+// What a particle's size and opacity take of the appearance, read once for a whole pass (the
+// vertex stores could alias the appearance's floats, so read in the loop they are read for
+// every particle).
+struct QuadLook {
+  explicit QuadLook(const ZQK_ParticleAppearance& a)
+      : rawSize((a.flags & ZQK_ParticleAppearance::kRawSize) != 0),
+        rawOpacity((a.flags & ZQK_ParticleAppearance::kRawOpacity) != 0),
+        sizeVariation(a.sizeVariation.result),
+        opacityVariation(a.opacityVariation.result),
+        size(a.sizeEnvelope),
+        opacity(a.opacityEnvelope) {}
+  float SizeOf(const ZQK_Particle& p, LifeFraction life) const {
+    if (rawSize) return p.values[1];
+    return size.Apply((1.0f - sizeVariation * p.values[1]) * p.factors[1], life);
+  }
+  float OpacityOf(const ZQK_Particle& p, LifeFraction life) const {
+    if (rawOpacity) return p.values[2];
+    return opacity.Apply((1.0f - opacityVariation * p.values[2]) * p.factors[2], life);
+  }
+  bool rawSize, rawOpacity;
+  float sizeVariation, opacityVariation;
+  Taper size, opacity;
+};
+
+}  // namespace particle_quads
+
+// One pass of quads over particles of an appearance: its levels, the texture's aspect, the
+// size value and the base texture coordinates are read once; each Write then fills one
+// particle's four whole vertices (corners, colour at its opacity, atlas cell coordinates).
+class ZQK_QuadWriter {
+ public:
+  ZQK_QuadWriter(const ZQK_ParticleAppearance& appearance, const VQ_TextureFrames* texture,
+                 const ZQK_TexCoords& coords, unsigned int sizeValue);
+  void Write(const ZQK_Particle& p, DX_V::PCT* v);
+
+ private:
+  const particle_quads::QuadLook look_;
+  const ZQK_TexCoords uv_;
+  const ZQK_ParticleAppearance& appearance_;
+  const float w_, h_, opacityByte_;
+  const int mode_;
+  const bool spinning_, fractionUsed_;
+  base::Matrix turned_;
 };

@@ -46,7 +46,8 @@ ZQK_ParticleSystemCtrl::ZQK_ParticleSystemCtrl(const ZQK_ParticleSystemCtrl& oth
       speed(other.speed),
       particles(other.particles),
       mech(other.mech),
-      controls(other.controls.owner, other.controls.deleteOwner) {}
+      controls(other.controls.owner, other.controls.deleteOwner),
+      quadsWithSteps(other.quadsWithSteps) {}
 
 ZQK_ParticleSystemCtrl::~ZQK_ParticleSystemCtrl() {
   controls.Clear();
@@ -85,12 +86,74 @@ void ZQK_ParticleSystemCtrl::OnTexturesChanged(ZQK_ParticleSystemCtrl* self) {
 void ZQK_ParticleSystemCtrl::Update(double time) {
   speed.AdvanceClock(time);
   appearance.Tick(time);
+  if (quadsWithSteps && mech != nullptr) {
+    SimulateWritingQuads(speed.step);
+    return;
+  }
   Simulate(speed.step);
   if (mech != nullptr) appearance.WriteVertices(particles, *mech, appearance.size.value, 0);
 }
 
 void ZQK_ParticleSystemCtrl::Simulate(float step) {
   StepParticles(particles, step);
+  AddBirths(step);
+}
+
+void ZQK_ParticleSystemCtrl::SimulateWritingQuads(float step) {
+  // The survivors' quads go into the layer as they step, under a lock of the quads the layer
+  // held last frame (there are no more survivors than that); the births' quads follow under a
+  // lock of their own. Without room for them, or when the births do not simply follow the
+  // survivors, the layer is written whole afterwards.
+  VQ_IndexedMesh<DX_V::PCT>* layer = mech->Layer(0);
+  const VQ_TextureFrames* texture = appearance.CurrentTexture();
+  const int before = static_cast<int>(particles.size());
+  DX_V::PCT* v = layer != nullptr && before > 0 && before <= layer->QuadCapacity()
+                     ? layer->LockQuads(0, before)
+                     : nullptr;
+  bool inPlace = layer != nullptr && (v != nullptr || before == 0);
+  ZQK_QuadWriter writer(appearance, texture, BaseTexCoords(texture, appearance),
+                        appearance.size.value);
+  int written = 0;
+  auto last = particles.end();
+  for (auto it = particles.begin(); it != particles.end();) {
+    if (!*it) {
+      inPlace = false;  // no quad for it here: the whole layer below
+      ++it;
+      continue;
+    }
+    if (!(*it)->Step(step)) {
+      it = particles.erase(it);
+      continue;
+    }
+    if (v != nullptr) writer.Write(**it, v + 4 * written);
+    ++written;
+    last = it++;
+  }
+  if (v != nullptr) mech->UnlockLayer(0);
+  const auto first = particles.begin();
+  AddBirths(step);
+  // The births must be what follows the last survivor, the survivors still leading the list.
+  auto born = written > 0 ? std::next(last) : particles.begin();
+  const int total = static_cast<int>(particles.size());
+  const int births = static_cast<int>(std::distance(born, particles.end()));
+  inPlace = inPlace && written + births == total &&
+            (written == 0 || particles.begin() == first) && total <= layer->QuadCapacity();
+  if (inPlace && births > 0) {
+    v = layer->LockQuads(written, births);
+    if (v != nullptr) {
+      for (; born != particles.end(); ++born, v += 4) writer.Write(**born, v);
+      mech->UnlockLayer(0);
+    }
+    inPlace = v != nullptr;
+  }
+  if (inPlace) {
+    mech->SetQuadCount(0, total);
+  } else {
+    appearance.WriteVertices(particles, *mech, appearance.size.value, 0);
+  }
+}
+
+void ZQK_ParticleSystemCtrl::AddBirths(float step) {
   newborns.clear();
   EmitParticles(step, newborns);
   const auto n = static_cast<float>(newborns.size());

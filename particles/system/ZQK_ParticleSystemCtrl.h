@@ -76,7 +76,8 @@ class ZQK_ParticleSystemCtrl : public VQ_ABObj_Constructor {
   // Keeps the render object, loads the appearance's textures and effect, and reloads the
   // textures whenever the texture link changes. Makes no layer.
   virtual void AttachMech(ZQK_ParticleSystemMech* render);
-  // The clock to time t, the appearance's clocks, Simulate, then layer 0's quads.
+  // The clock to time t, the appearance's clocks, Simulate, then layer 0's quads (written as
+  // each particle steps when quadsWithSteps is set).
   virtual void Update(double time);
   // With glow mode 2, the target's light map first (not replacing); then the appearance.
   virtual void Render(VQ_2D_Light* target, int* lightMapCounter);
@@ -106,6 +107,17 @@ class ZQK_ParticleSystemCtrl : public VQ_ABObj_Constructor {
   ZQK_Newborns newborns;  // kept across frames
   ZQK_ParticleSystemMech* mech = nullptr;
   MediaCtrlHolder<ZQK_ParticleSystemCtrl> controls;
+  // Set by a system whose EmitParticles only adds particles and changes no older one (nor
+  // their order): Update then writes each surviving particle's quad right after its step, in
+  // one pass over the list instead of two. Births that do not join at the back make it fall
+  // back to writing the whole layer after the frame. The quads are the same either way.
+  bool quadsWithSteps = false;
+
+ private:
+  // The births of a step: EmitParticles, then newborn i of N advanced by i x step / N.
+  void AddBirths(float step);
+  // Update's Simulate and layer-0 quads for a system with quadsWithSteps.
+  void SimulateWritingQuads(float step);
 };
 
 // Reads the "ZQK_ParticleSystemCtrl" record head, then its body (every concrete reader's last

@@ -224,6 +224,46 @@ std::vector<uint8_t> BinaryList(uint32_t count) {
   return b;
 }
 
+// A triangle whose skin weight names vertex 50, after an object the importer skips which holds
+// a Mesh of 60 vertices: the weight must be checked against the triangle, not the skipped mesh.
+std::vector<uint8_t> SkinWeightsAfterASkippedMesh() {
+  std::string x = "xof 0303txt 0032\nMesh A { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n Skipped { Mesh B { 60;";
+  for (int v = 0; v < 60; ++v) x += v + 1 < 60 ? " 0;0;0;," : " 0;0;0;;";
+  x += " 1; 3;0,1,2;; } }\n SkinWeights { \"Bone\"; 1; 50; 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }";
+  return Bytes(x);
+}
+
+// A binary triangle with a vertex index far past its three vertices, whose Mesh head is named
+// by a ';' token or opened by a string "{" (both read by the importer as a Mesh).
+std::vector<uint8_t> BinaryTriangleWithHead(bool string_brace) {
+  std::vector<uint8_t> b = Bytes("xof 0303bin 0032");
+  auto word = [&](uint16_t w) { b.push_back(uint8_t(w)), b.push_back(uint8_t(w >> 8)); };
+  auto dword = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  auto ints = [&](std::vector<uint32_t> v) { word(6), dword(uint32_t(v.size())); for (uint32_t x : v) dword(x); };
+  word(1), dword(4), b.insert(b.end(), {'M', 'e', 's', 'h'});
+  if (string_brace) {
+    word(2), dword(1), b.push_back('{'), word(0x14);
+  } else {
+    word(0x14), word(0x0a);
+  }
+  ints({3});
+  word(7), dword(9);
+  for (int i = 0; i < 9; ++i) dword(0x3F800000u * (i % 2));
+  ints({1, 3, 0, 1, 999999});
+  word(0x0b);
+  return b;
+}
+
+// Frames inside frames: the importer reads them recursively (a hundred thousand overflow its
+// stack).
+std::vector<uint8_t> DeepFrames(int depth) {
+  std::string x = "xof 0303txt 0032\n";
+  for (int i = 0; i < depth; ++i) x += "Frame F {\n";
+  return Bytes(x + std::string(size_t(depth), '}'));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenMesh,
     ::testing::Values(
@@ -253,6 +293,54 @@ INSTANTIATE_TEST_SUITE_P(
                 Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
                       " SkinWeights { \"Bone\"; 1; 7; 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }"),
                 "skin weight vertex out of range"},
+        // The fuzzer's finds and their kin: each would have reached the importer, which
+        // allocates for a wrapped negative count, overflows its stack or aborts.
+        BadMesh{"count_behind_a_stray_quote", Bytes("xof 0303txt 0032\"\nMesh{-3;"),
+                "unusual string at byte 16"},
+        BadMesh{"count_behind_a_quote_in_a_name", Bytes("xof 0303txt 0032\nMesh a\" { -5; \"\n"),
+                "unusual string"},
+        BadMesh{"string_holding_a_brace",
+                Bytes("xof 0303txt 0032\nMaterial M { 1;1;1;1;; 0; 0;0;0;; 0;0;0;;\n"
+                      " TextureFilename { \"a{b.png\"; } }"),
+                "unusual string"},
+        BadMesh{"count_behind_a_hash_inside_a_name", Bytes("xof 0303txt 0032\nMesh a#{ 4000000000;\n"),
+                "count 4000000000 is larger"},
+        BadMesh{"count_behind_slashes_inside_a_name", Bytes("xof 0303txt 0032\nMesh a//{ 4000000000;\n"),
+                "count 4000000000 is larger"},
+        BadMesh{"comment_mark_inside_a_number",
+                Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0#{\n;; 1; 3;0,1,2;; }"),
+                "comment mark inside the number"},
+        BadMesh{"index_past_end_behind_a_comment",
+                Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; // faces\n"
+                      " 3;0,1,900000;; }"),
+                "vertex index 900000 out of range"},
+        BadMesh{"semicolon_as_a_mesh_name",
+                Bytes("xof 0303txt 0032\nMesh ; { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,900000;; }"),
+                "unexpected '{' at byte 24"},
+        BadMesh{"brace_as_a_mesh_name", Bytes("xof 0303txt 0032\nMesh } { 3; 0;0;0;; }"),
+                "unexpected 'Mesh' before '}'"},
+        BadMesh{"three_word_head", Bytes("xof 0303txt 0032\nMesh a b { 3; }"),
+                "data object head of more than two words"},
+        BadMesh{"reference_outside_a_material_list",
+                Bytes("xof 0303txt 0032\nFrame F { { Other } }"), "unexpected '{'"},
+        BadMesh{"brace_inside_a_reference",
+                Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                      " MeshMaterialList { 1; 1; 0;; { Mat { } } } }"),
+                "a brace inside a reference"},
+        BadMesh{"skin_weights_checked_against_a_skipped_mesh", SkinWeightsAfterASkippedMesh(),
+                "skin weight vertex out of range"},
+        BadMesh{"material_list_without_materials",
+                Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                      " MeshMaterialList { 0; 1; 0;; } }"),
+                "a material list without materials"},
+        BadMesh{"frames_nested_past_the_limit", DeepFrames(129), "data objects nested deeper than 128"},
+        BadMesh{"binary_semicolon_as_a_mesh_name", BinaryTriangleWithHead(false),
+                "vertex index 999999 out of range"},
+        BadMesh{"binary_string_read_as_a_brace", BinaryTriangleWithHead(true),
+                "binary name '{' reads as a brace"},
+        BadMesh{"face_without_corners",
+                Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 2; 3;0,1,2;, 0;; }"),
+                "face 1 has no corners"},
         BadMesh{"negative_text_count", Bytes("xof 0303txt 0032\nMesh M { -1; 0;0;0;; 1; 3;0,0,0;; }"),
                 "X file: "},
         BadMesh{"no_triangles", Bytes("xof 0303txt 0032\nFrame F { }\n"), "X file: "},

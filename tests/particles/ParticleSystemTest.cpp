@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "base/Random.h"
@@ -174,6 +176,67 @@ TEST_F(SystemTest, LayerRampKeepsItsCapacityAndDrawsTheCount) {
   for (auto& d : device_->GetTrace().Find("DrawIndexedPrimitive")) draws.push_back(d.call);
   EXPECT_EQ(draws, (std::vector<std::string>{"DrawIndexedPrimitive(TriangleList, 20, fvf 0x142)",
                                              "DrawIndexedPrimitive(TriangleList, 22, fvf 0x142)"}));
+}
+
+// Births moved to the front of the list, to be drawn first.
+class FrontBirths : public ParticleRig {
+ public:
+  ZQK_ParticleSystemCtrl* Clone() const override { return new FrontBirths(*this); }
+  void EmitParticles(float step, ZQK_Newborns& born) override {
+    const size_t first = born.size();
+    ParticleRig::EmitParticles(step, born);
+    const size_t n = born.size() - first;
+    if (n == 0 || n == particles.size()) return;
+    particles.splice(particles.begin(), particles,
+                     std::prev(particles.end(), static_cast<long>(n)), particles.end());
+  }
+};
+
+// The quads written as each particle steps are the quads written after the frame, vertex for
+// vertex: through a ramp (the layer rebuilt on the way), steady frames with deaths, a spinning
+// atlas with envelopes, and births that go to the front (the layer then written whole).
+TEST_F(SystemTest, QuadsWrittenAsParticlesStepMatchTheQuadsWrittenAfter) {
+  const auto frames = [this](ParticleRig* rig, bool withSteps) {
+    base::SRand(7);
+    rig->emitter.geometry.area.SetFromSize(200, 100, {100, 50, 0});
+    rig->emitter.counter.rate.SetValue(1500);  // 300 per second, 0.5 s each
+    rig->lifetime = 0.5f;
+    rig->quadsWithSteps = withSteps;
+    OurLook(rig->appearance);
+    rig->appearance.orientation.value = 2;
+    rig->appearance.spinClock.SetValue(20);
+    rig->appearance.sizeEnvelope.riseEnd.SetValue(20);
+    rig->appearance.opacityEnvelope.fallStart.SetValue(60);
+    VQ_NamedFileLinkData atlas = rig->appearance.textureLink.value;
+    atlas.columns = atlas.rows = 2;
+    rig->appearance.textureLink.Assign(atlas);
+    rig->timing.value = 1;  // no pre-warm: the frames ramp it up
+    ZQK_ParticleSystemMech& mech = Run(rig);
+    std::vector<std::vector<DX_V::PCT>> quads;
+    double t = 0;
+    for (int i = 0; i < 60; ++i) {
+      mech.Update(t += 1.0 / 30);
+      const int n = mech.QuadCount(0);
+      const DX_V::PCT* v = n > 0 ? mech.LockQuads(0, n) : nullptr;
+      quads.emplace_back(v, v + (v != nullptr ? 4 * n : 0));
+      if (v != nullptr) mech.UnlockLayer(0);
+      EXPECT_EQ(n, static_cast<int>(rig->particles.size()));
+    }
+    return quads;
+  };
+  const auto same = [](const std::vector<std::vector<DX_V::PCT>>& a,
+                       const std::vector<std::vector<DX_V::PCT>>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t f = 0; f < a.size(); ++f) {
+      ASSERT_EQ(a[f].size(), b[f].size()) << "frame " << f;
+      EXPECT_EQ(std::memcmp(a[f].data(), b[f].data(), a[f].size() * sizeof(DX_V::PCT)), 0)
+          << "frame " << f;
+    }
+  };
+  const auto after = frames(new ParticleRig(), false);
+  EXPECT_GT(after.back().size(), 4u * 100);
+  same(frames(new ParticleRig(), true), after);
+  same(frames(new FrontBirths(), true), frames(new FrontBirths(), false));
 }
 
 TEST(QuadColor, BytesRoundAndNaNCountsAsZero) {
@@ -464,29 +527,33 @@ class SteadyTest : public SystemTest {
 };
 
 TEST_F(SteadyTest, SteadyFramesAllocateNothing) {
-  auto* rig = new ParticleRig();
-  rig->emitter.geometry.area.SetFromSize(200, 100, {100, 50, 0});
-  rig->emitter.counter.rate.SetValue(500);  // 100 per second, 2 s each: about 200 alive
-  rig->appearance.gravityMode.value = 1;
-  rig->appearance.flags = ZQK_ParticleAppearance::kForces;
-  rig->appearance.sizeOscillation.mode.value = 1;
-  OurLook(rig->appearance);
-  ZQK_ParticleSystemMech& mech = Run(rig);
-  CountingLight& light = Light();
-  double t = 0;
-  for (int i = 0; i < 300; ++i) mech.Update(t += 1.0 / 60);  // ramp up
-  // The frame's simulation and quads allocate nothing; drawing goes through the effect layer,
-  // whose own bookkeeping is not counted here.
-  long allocations = 0;
-  for (int i = 0; i < 1000; ++i) {
-    const long before = AllocationCount();
-    mech.Update(t += 1.0 / 60);
-    allocations += AllocationCount() - before;
-    int counter = 0;
-    mech.Render(&light, &counter);
+  for (const bool withSteps : {false, true}) {
+    SCOPED_TRACE(withSteps ? "quads written as the particles step" : "quads written after");
+    auto* rig = new ParticleRig();
+    rig->emitter.geometry.area.SetFromSize(200, 100, {100, 50, 0});
+    rig->emitter.counter.rate.SetValue(500);  // 100 per second, 2 s each: about 200 alive
+    rig->appearance.gravityMode.value = 1;
+    rig->appearance.flags = ZQK_ParticleAppearance::kForces;
+    rig->appearance.sizeOscillation.mode.value = 1;
+    rig->quadsWithSteps = withSteps;
+    OurLook(rig->appearance);
+    ZQK_ParticleSystemMech& mech = Run(rig);
+    CountingLight& light = Light();
+    double t = 0;
+    for (int i = 0; i < 300; ++i) mech.Update(t += 1.0 / 60);  // ramp up
+    // The frame's simulation and quads allocate nothing; drawing goes through the effect
+    // layer, whose own bookkeeping is not counted here.
+    long allocations = 0;
+    for (int i = 0; i < 1000; ++i) {
+      const long before = AllocationCount();
+      mech.Update(t += 1.0 / 60);
+      allocations += AllocationCount() - before;
+      int counter = 0;
+      mech.Render(&light, &counter);
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(rig->particles.size(), 150u);
   }
-  EXPECT_EQ(allocations, 0);
-  EXPECT_GT(rig->particles.size(), 150u);
 }
 
 TEST_F(SystemTest, AfterThirtyDaysSpinAndFramesStepAsAtStart) {

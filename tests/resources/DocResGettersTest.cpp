@@ -214,6 +214,34 @@ TEST_F(DocResGetters, MeshesFromLibrariesAndTheirFailures) {
   EXPECT_TRUE(manager_.GetMesh(VQ_MeshFile(40, u"NoSuch.dll"), 32).IsEmpty());
 }
 
+// A scene whose embedded mesh the X-file guard refuses plays without that object: the getters
+// give an empty mesh (no buffers) and log the reason once; nothing throws. The bytes are one of
+// the mesh fuzzer's finds (a material list without materials crashed the importer).
+TEST_F(DocResGetters, RefusedEmbeddedMeshIsEmptyAndLoggedOnce) {
+  const std::string x =
+      "xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+      " MeshMaterialList { 0; 1; 0;; } }\n";
+  VQ_ResourceItem item(zqk_string(u"hostile.x"));
+  item.SetBytes(x.data(), x.size());
+  const VQ_FileLink3 link(item);
+  manager_.GetTables().linkItems[link.value].push_back(item);
+
+  VQ_MeshData* mesh = nullptr;
+  ASSERT_NO_THROW(mesh = &manager_.GetMesh(link, VQ_MeshData::kStride));
+  EXPECT_TRUE(mesh->IsEmpty());
+  EXPECT_FALSE(mesh->vertices || mesh->indices);
+  ASSERT_EQ(Log().size(), 1u);
+  EXPECT_THAT(Log()[0], HasSubstr("a material list without materials"));
+  EXPECT_TRUE(manager_.GetMesh(link, VQ_MeshData::kStride).IsEmpty());
+  EXPECT_EQ(Log().size(), 1u);  // refused once, not again each frame
+
+  VQ_ResourceCache cache;  // the path falling leaves take
+  VQ_MeshData cached;
+  ASSERT_NO_THROW(cached = cache.GetMesh(item, VQ_MeshData::kStride));
+  EXPECT_TRUE(cached.IsEmpty());
+  EXPECT_FALSE(cached.vertices || cached.indices);
+}
+
 TEST_F(DocResGetters, RenderTargetsFollowLossAndReset) {
   const ZQK_GuidKey key{base::NewGuid(), u"mask", 1};
   ZQK_RenderTarget* target = manager_.GetRenderTarget(key);

@@ -161,6 +161,9 @@ TEST_F(LibraryEffects, ScreenEffectsOfferWhatTheirClassesBind) {
         {"t", 2}, {"n", 2}, {"amplitude", 1}}},
       {198, {"Main", "Shadow"}, {{"Texture", 0}, {"Shift", 2}, {"Color", 4}}},
       {5121, {"CommonVretexColor", "ScrollText"}, {{"Texture1", 0}, {"Shift", 2}}},
+      {5101, {"Main"},
+       {{"GradientTex", 0}, {"NoiseTex", 0}, {"color1", 3}, {"color2", 3}, {"noise_shift", 4},
+        {"noise_params", 3}, {"time", 2}, {"phase_3rd", 2}, {"phase_1st", 1}}},
   };
   Ptr<gfx::Texture> picture = Dev().CreateTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8,
                                                   gfx::Pool::Managed);

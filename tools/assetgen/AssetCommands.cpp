@@ -142,6 +142,13 @@ std::span<const Command> Commands() {
        &FlameBlob3092},
       {"bursts-backdrop", "resources/scenes/pictures/bursts_backdrop.png",
        "the bursts scene's backdrop: a night-blue vertical gradient, 640 x 480", &BurstsBackdrop},
+      {"explosion-gradient", "resources/scenes/pictures/explosion_gradient.png",
+       "the explosion fixture's fire gradient, transparent through deep red, orange and yellow "
+       "to a near-white core along x, 256 x 8",
+       &ExplosionGradient},
+      {"explosion-noise", "resources/scenes/pictures/explosion_noise.png",
+       "the explosion fixture's noise, billowy grey, tileable both ways, 128 x 128",
+       &ExplosionNoise},
       {"glyphs40", "resources/library/pictures/glyphs40.png",
        "picture 40: the matrix code's glyph strip, white with 34 glyphs in alpha (digits, "
        "mirrored letters, invented marks, 6 x 8 cells softened), glyph g centred in the g-th of "

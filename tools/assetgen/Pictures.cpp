@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace assetgen {
@@ -136,6 +137,47 @@ QImage FireNoise8() {
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
       const int v = Byte(128 + 120 * Fractal(x, y, kSize, 4, 4, 8));
+      image.setPixel(x, y, qRgb(v, v, v));
+    }
+  }
+  return image;
+}
+
+// The explosion fixture's fire gradient, cold (left) to hot (right): transparent, then a deep
+// red rising in alpha, orange, yellow and a near-white core; the same down every row.
+QImage ExplosionGradient() {
+  constexpr int kW = 256, kH = 8;
+  struct Stop {
+    double at, r, g, b, a;
+  };
+  const Stop stops[] = {{0.0, 40, 0, 0, 0.0},     {0.15, 120, 10, 0, 0.55},
+                        {0.35, 210, 50, 0, 0.9},  {0.6, 255, 140, 20, 1.0},
+                        {0.85, 255, 220, 90, 1.0}, {1.0, 255, 250, 230, 1.0}};
+  QImage image(kW, kH, QImage::Format_ARGB32);
+  for (int x = 0; x < kW; ++x) {
+    const double t = x / double(kW - 1);
+    size_t i = 0;
+    while (i + 2 < std::size(stops) && t > stops[i + 1].at) ++i;
+    const Stop& a = stops[i];
+    const Stop& b = stops[i + 1];
+    const double f = std::clamp((t - a.at) / (b.at - a.at), 0.0, 1.0);
+    auto mix = [f](double p, double q) { return p + (q - p) * f; };
+    const QRgb c = qRgba(Byte(mix(a.r, b.r)), Byte(mix(a.g, b.g)), Byte(mix(a.b, b.b)),
+                         Byte(255 * mix(a.a, b.a)));
+    for (int y = 0; y < kH; ++y) image.setPixel(x, y, c);
+  }
+  return image;
+}
+
+// The explosion fixture's noise: billowy grey noise (the magnitude of three octaves of
+// periodic noise, inverted), tileable both ways, 128 x 128.
+QImage ExplosionNoise() {
+  constexpr int kSize = 128;
+  QImage image(kSize, kSize, QImage::Format_RGB32);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const double billow = 1.0 - std::fabs(Fractal(x, y, kSize, 6, 3, 5101));
+      const int v = Byte(255 * billow * billow);
       image.setPixel(x, y, qRgb(v, v, v));
     }
   }

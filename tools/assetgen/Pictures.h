@@ -24,5 +24,9 @@ QImage RainDrop();
 QImage SmokePuffs3091();
 QImage FlameBlob3092();
 QImage BurstsBackdrop();
+// The explosion fixture's pictures: the fire gradient (256 x 8) and a tileable noise
+// (128 x 128).
+QImage ExplosionGradient();
+QImage ExplosionNoise();
 
 }  // namespace assetgen
