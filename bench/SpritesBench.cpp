@@ -41,6 +41,7 @@
 #include "sprites/fx/VQ_GlowingObj.h"
 #include "sprites/sprite/VQ_SpriteArrayObj.h"
 #include "tests/particles/AllocationCounter.h"
+#include "tools/scenebuild/ExplosionObject.h"
 #include "tools/scenebuild/SceneBuilder.h"
 
 namespace {
@@ -246,16 +247,8 @@ BENCHMARK(ExplosionFrame);
 // The explosion over the whole screen (the black picture is 16 x 16 scene units, the sprite 16
 // across) through effect 5101, with the fixture's gradient and noise.
 void ExplosionFrameGl(benchmark::State& state) {
-  bench::ObjectDrawGl(state, bench::BlackPicture(), [] {
-    const std::string pictures = std::string(GLIMVANE_SOURCE_DIR) + "/resources/scenes/pictures/";
-    auto* explosion = new VQ_ExplosionConstructor();
-    explosion->effectLink = scenebuild::LibraryEffectLink(VQ_ExplosionConstructor::kExplosionEffectId);
-    explosion->imageLink = scenebuild::EmbeddedImageLink(pictures + "explosion_gradient.png");
-    explosion->overlayLink = scenebuild::EmbeddedImageLink(pictures + "explosion_noise.png");
-    explosion->position.value = {8.0f, 8.0f, 0.0f};
-    explosion->size.value = 16;
-    return explosion;
-  });
+  bench::ObjectDrawGl(state, bench::BlackPicture(),
+                      [] { return scenebuild::MakeExplosion(8.0f, 8.0f, 16, false); });
 }
 BENCHMARK(ExplosionFrameGl)->UseManualTime()->Unit(benchmark::kMillisecond);
 

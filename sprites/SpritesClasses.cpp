@@ -15,6 +15,7 @@
 #include "sprites/flow/VQ_FlowConstructor.h"
 #include "sprites/fx/VQ_DischargeFXConstructor.h"
 #include "sprites/fx/VQ_ExplosionConstructor.h"
+#include "sprites/mesh/VQ_3D_in_2D_array.h"
 #include "sprites/mesh/VQ_ClockConstructor.h"
 #include "sprites/text/VQ_StaticText.h"
 #include "sprites/text/VQ_StaticTextConstructor.h"
@@ -45,6 +46,7 @@ void RegisterSpritesClasses() {
     RegisterClass<VQ_FlowerConstructor>(registry, u"VQ_FlowerConstructor");
     RegisterClass<VQ_DischargeConstructor>(registry, u"VQ_DischargeConstructor");
     RegisterClass<VQ_ExplosionConstructor>(registry, VQ_ExplosionConstructor::kName);
+    RegisterClass<VQ_3D_in_2D_array_Constructor>(registry, VQ_3D_in_2D_array_Constructor::kName);
     RegisterClass<VQ_ClockConstructor>(registry, VQ_ClockConstructor::kName);
   });
 }

@@ -188,7 +188,10 @@ class TextNumbers : public Numbers {
   size_t p_;
 };
 
-// What the last Mesh declared, which its children must match.
+// The most corners one face may have.
+constexpr uint32_t kMaxCorners = 1024;
+
+// What a Mesh declared, which its children must match.
 struct MeshShape {
   uint32_t vertices = 0;
   std::vector<uint32_t> faces;
@@ -221,8 +224,11 @@ std::string CheckObject(const std::string& type, Numbers& r, MeshShape* shape) {
       if (std::string e = check(k, 1, 0); !e.empty()) return e;
       if (normals && k < shape->faces[f])
         return "normal face " + std::to_string(f) + " has fewer corners than its face";
-      // A face without corners breaks the importer's triangulation (it aborts).
+      // A face without corners breaks the importer's triangulation (it aborts); its time grows
+      // with the square of a face's corners (one face of 20000 took seconds).
       if (!normals && k == 0) return "face " + std::to_string(f) + " has no corners";
+      if (!normals && k > kMaxCorners)
+        return "face " + std::to_string(f) + " has more than " + std::to_string(kMaxCorners) + " corners";
       if (!normals) shape->faces.push_back(k);
       for (uint32_t i = 0; i < k; ++i) {
         const uint32_t index = r.Int();
@@ -257,8 +263,8 @@ std::string CheckObject(const std::string& type, Numbers& r, MeshShape* shape) {
   return {};
 }
 
-// Data objects nest no deeper than this: the importer reads frames recursively, and a few
-// ten thousand nested frames overflow its stack.
+// Data objects nest no deeper than this: the importer reads frames recursively, and some tens
+// of thousands of nested frames overflow its stack.
 constexpr size_t kMaxDepth = 128;
 
 std::string TooDeep() { return "data objects nested deeper than " + std::to_string(kMaxDepth); }
@@ -287,6 +293,14 @@ std::string Close(std::vector<OpenObject>& objects) {
 }
 
 bool Delimiter(uint8_t c) { return c == ';' || c == ',' || c == '{' || c == '}'; }
+
+// The importer copies frame names into its fixed 1024-byte strings unchecked (a longer one
+// overflows the heap): no name, string or other token may be longer than that holds.
+constexpr size_t kMaxName = 1023;
+
+std::string TooLong(size_t at) {
+  return "a name of more than " + std::to_string(kMaxName) + " bytes at byte " + std::to_string(at);
+}
 
 // Text is read token by token as the importer reads it (whitespace ends a token; ; , { } are
 // tokens of their own; comments start at the start of a token). Where the importer and a simpler
@@ -326,6 +340,7 @@ std::string PrepareText(std::span<const uint8_t> b, std::vector<uint8_t>* out) {
       ++i;
       while (i < b.size() && b[i] != '"' && b[i] != '\n' && b[i] != '{' && b[i] != '}' && !comment(i)) ++i;
       if (i >= b.size() || b[i] != '"') return "unusual string at byte " + std::to_string(start);
+      if (i - start - 1 > kMaxName) return TooLong(start);
       copy(start, ++i);
       token(std::string(reinterpret_cast<const char*>(&b[start]), i - start));
       continue;
@@ -381,6 +396,7 @@ std::string PrepareText(std::span<const uint8_t> b, std::vector<uint8_t>* out) {
       continue;
     }
     while (i < b.size() && !std::isspace(b[i]) && !Delimiter(b[i])) ++i;
+    if (i - start > kMaxName) return TooLong(start);
     const std::string t(reinterpret_cast<const char*>(&b[start]), i - start);
     copy(start, i);
     token(t);
@@ -435,6 +451,7 @@ std::string CheckBinary(std::span<const uint8_t> b, bool doubles) {
         i += 4;
         if (!need(uint64_t(n) + (token == 2 ? 2 : 0)))
           return token == 1 ? "binary name longer than the file" : "binary string longer than the file";
+        if (n > kMaxName) return TooLong(i - 6);
         const std::string name(reinterpret_cast<const char*>(&b[i]), n);
         i += n + (token == 2 ? 2 : 0);
         // The importer reads a name or string "{" or "}" as that brace.

@@ -17,6 +17,9 @@
 namespace gfx {
 namespace {
 
+// Above this many triangles on one vertex, triangles are ordered by the FIFO variant.
+constexpr uint32_t kMostSharedForCacheOrder = 1024;
+
 MeshData Fail(std::string* error, const std::string& why) {
   if (error) *error = "X file: " + why;
   return {};
@@ -101,16 +104,36 @@ MeshData LoadXMesh(std::span<const uint8_t> bytes, std::string* error) {
   }
   if (indices.empty()) return Fail(error, "no triangles");
 
+  // How many triangles share each vertex, and how many vertices are used at all: a mesh that
+  // needs more than 16-bit indices is refused before any more work is spent on it.
+  std::vector<uint32_t> sharing(vertices.size());
+  uint32_t most_shared = 0;
+  size_t referenced = 0;
+  for (uint32_t i : indices) {
+    if (sharing[i]++ == 0) ++referenced;
+    most_shared = std::max(most_shared, sharing[i]);
+  }
+  if (referenced > 65535)
+    return Fail(error, std::to_string(referenced) + " vertices need 32-bit indices");
+
   ComputeNormals(vertices, indices);
-  meshopt_optimizeVertexCache(indices.data(), indices.data(), indices.size(), vertices.size());
+  // The cache optimiser rescores every triangle of a vertex each time that vertex moves in its
+  // cache, so its time grows with triangles times the most triangles on one vertex (one
+  // polygon repeated 300 times took minutes). Meshes with such a hub take the linear FIFO
+  // ordering instead.
+  std::vector<uint32_t> ordered_indices(indices.size());
+  if (most_shared > kMostSharedForCacheOrder)
+    meshopt_optimizeVertexCacheFifo(ordered_indices.data(), indices.data(), indices.size(),
+                                    vertices.size(), 16);
+  else
+    meshopt_optimizeVertexCache(ordered_indices.data(), indices.data(), indices.size(), vertices.size());
+  indices = std::move(ordered_indices);
   // Reorders vertices in first-use order and drops unused ones.
   std::vector<MeshVertex> ordered(vertices.size());
   const size_t used = meshopt_optimizeVertexFetch(ordered.data(), indices.data(), indices.size(),
                                                   vertices.data(), vertices.size(),
                                                   sizeof(MeshVertex));
   ordered.resize(used);
-  if (used > 65535)
-    return Fail(error, std::to_string(used) + " vertices need 32-bit indices");
 
   MeshData out;
   out.vertices = std::move(ordered);

@@ -256,6 +256,27 @@ std::vector<uint8_t> BinaryTriangleWithHead(bool string_brace) {
   return b;
 }
 
+// One triangle's corners repeated round a single face of the given size (the importer's
+// triangulation takes time in the square of a face's corners).
+std::vector<uint8_t> FaceOfCorners(int corners) {
+  std::string x = "xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; " + std::to_string(corners) + ";";
+  for (int i = 0; i < corners; ++i) x += std::to_string(i % 3) + (i + 1 < corners ? "," : ";;");
+  return Bytes(x + " }");
+}
+
+// A binary Frame of the given name.
+std::vector<uint8_t> BinaryFrameNamed(const std::string& name) {
+  std::vector<uint8_t> b = Bytes("xof 0303bin 0032");
+  auto word = [&](uint16_t w) { b.push_back(uint8_t(w)), b.push_back(uint8_t(w >> 8)); };
+  auto text = [&](const std::string& n) {
+    word(1);
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(n.size() >> (8 * i)));
+    b.insert(b.end(), n.begin(), n.end());
+  };
+  text("Frame"), text(name), word(0x0a), word(0x0b);
+  return b;
+}
+
 // Frames inside frames: the importer reads them recursively (a hundred thousand overflow its
 // stack).
 std::vector<uint8_t> DeepFrames(int depth) {
@@ -338,6 +359,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "vertex index 999999 out of range"},
         BadMesh{"binary_string_read_as_a_brace", BinaryTriangleWithHead(true),
                 "binary name '{' reads as a brace"},
+        BadMesh{"face_of_too_many_corners", FaceOfCorners(1025), "face 0 has more than 1024 corners"},
+        BadMesh{"frame_name_past_the_importers_string",
+                Bytes("xof 0303txt 0032\nFrame " + std::string(1024, 'A') + " { }"),
+                "a name of more than 1023 bytes at byte 23"},
+        BadMesh{"binary_name_past_the_importers_string", BinaryFrameNamed(std::string(1024, 'A')),
+                "a name of more than 1023 bytes at byte 27"},
         BadMesh{"face_without_corners",
                 Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 2; 3;0,1,2;, 0;; }"),
                 "face 1 has no corners"},
@@ -349,6 +376,33 @@ INSTANTIATE_TEST_SUITE_P(
                 Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,7;; }"),
                 "X file: "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A vertex shared by more triangles than the cache optimiser takes in reasonable time: the
+// FIFO ordering keeps every triangle of the fan, each with the hub as a corner.
+TEST(XMesh, AFanOfMoreThan1024TrianglesOnOneVertexLoadsWhole) {
+  const int fan = 1100;
+  std::string x = "xof 0303txt 0032\nMesh Fan {\n " + std::to_string(fan + 2) + "; 0.0;0.0;0.0;,\n";
+  for (int i = 0; i <= fan; ++i)
+    x += " " + std::to_string(std::cos(i * 0.005)) + ";" + std::to_string(std::sin(i * 0.005)) +
+         ";0.0;" + (i < fan ? "," : ";") + "\n";
+  x += " " + std::to_string(fan) + ";\n";
+  for (int i = 1; i <= fan; ++i)
+    x += " 3;0," + std::to_string(i) + "," + std::to_string(i + 1) + ";" + (i < fan ? "," : ";") + "\n";
+  std::string error;
+  const MeshData m = LoadXMesh(Bytes(x + "}\n"), &error);
+  ASSERT_FALSE(m.Empty()) << error;
+  EXPECT_EQ(m.FaceCount(), uint32_t(fan));
+  EXPECT_EQ(m.vertices.size(), size_t(fan + 2));
+  for (uint32_t f = 0; f < m.FaceCount(); ++f) {
+    int hubs = 0;
+    for (int k = 0; k < 3; ++k) {
+      const uint16_t i = m.indices[3 * f + k];
+      ASSERT_LT(i, m.vertices.size());
+      hubs += m.vertices[i].x == 0.0f && m.vertices[i].y == 0.0f;
+    }
+    EXPECT_EQ(hubs, 1) << "face " << f;
+  }
+}
 
 TEST(XMesh, RefusesMeshesThatNeedThirtyTwoBitIndices) {
   // 70000 separate triangles: 210000 distinct corners after the merge.

@@ -18,8 +18,8 @@
 
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
-#include "sprites/fx/VQ_ExplosionConstructor.h"
 #include "tests/support/GlTest.h"
+#include "tools/scenebuild/ExplosionObject.h"
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/zeqrender/SceneRender.h"
 
@@ -51,18 +51,8 @@ class ExplosionGl : public test::GlTest {
       VQ_SlideContainer* slide =
           scenebuild::AddPictureSlide(show, u"Slide 0", dir_ / "backdrop.png");
       slide->mode = 1;
-      if (!explosion) return;
-      const std::filesystem::path pictures =
-          std::filesystem::path(GLIMVANE_SOURCE_DIR) / "resources/scenes/pictures";
-      auto* e = new VQ_ExplosionConstructor();
-      e->effectLink = scenebuild::LibraryEffectLink(VQ_ExplosionConstructor::kExplosionEffectId);
-      if (gradient) e->imageLink = scenebuild::EmbeddedImageLink(pictures / "explosion_gradient.png");
-      e->overlayLink = scenebuild::EmbeddedImageLink(pictures / "explosion_noise.png");
-      e->position.value = {160.0f, 120.0f, 0.0f};
-      e->size.value = 160;
-      e->seed.value = 3;
-      e->driftDirection.SetValue(45, nullptr);
-      scenebuild::AddObject(*slide, e);
+      if (explosion)
+        scenebuild::AddObject(*slide, scenebuild::MakeExplosion(160.0f, 120.0f, 160, false, gradient));
     });
   }
   test::Image Render(const std::vector<uint8_t>& bytes, double time) {

@@ -6,6 +6,7 @@
 #include "tools/assetgen/EffectPictures.h"
 #include "tools/assetgen/GeneratorPictures.h"
 #include "tools/assetgen/GenPictures.h"
+#include "tools/assetgen/LeafAssets.h"
 #include "tools/assetgen/LightPictures.h"
 #include "tools/assetgen/LinePictures.h"
 #include "tools/assetgen/Packs.h"
@@ -228,6 +229,14 @@ std::span<const Command> Commands() {
        "sprites scene: the discharge strip, four 64 x 64 frames of an electric spark side by side, "
        "256 x 64",
        &EffectSparkStrip},
+      {"leaf-mesh", "resources/scenes/meshes/leaf.x",
+       "meshes scene: the falling leaf, a flat fan of 16 triangles in the XY plane, tip at +y, "
+       "radius 1 (text X file)",
+       nullptr, &LeafMesh},
+      {"leaf-picture", "resources/scenes/pictures/leaf.png",
+       "meshes scene: the falling leaf's picture, an autumn leaf with veins on transparent, "
+       "64 x 64",
+       &LeafPicture},
       {"clockdial71", "resources/library/pictures/clockdial71.png",
        "picture 71: the clock's dial, a cream face in a dark rim with twelve hour marks (longer "
        "at 12, 3, 6, 9), transparent outside, 12 at the top, 256 x 256",
@@ -236,16 +245,10 @@ std::span<const Command> Commands() {
        "picture 72: the clock's hand, dark, pointing to v = 0, tapering to its tip, a short tail "
        "below the pivot 5/6 down, 16 x 96",
        &ClockHand72},
-  };
-  return kCommands;
-}
-
-std::span<const TextCommand> TextCommands() {
-  static const TextCommand kCommands[] = {
       {"clockquad70", "resources/library/meshes/clockquad70.x",
        "mesh 70: the clock's flat quad, 100 x 100 in the XZ plane about the origin, u 0 -> 1 "
        "along +x, v 0 at z = +50 (text X file)",
-       &ClockQuad70},
+       nullptr, &ClockQuad70},
   };
   return kCommands;
 }

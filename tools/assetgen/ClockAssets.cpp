@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/assetgen/Meshes.h"
-
 namespace assetgen {
 namespace {
 
@@ -19,15 +17,27 @@ QRgb Colour(double r, double g, double b, double a) {
 
 }  // namespace
 
-QByteArray ClockQuad70() {
-  XMesh mesh;
-  mesh.name = "ClockQuad";
-  mesh.vertices = {{-50.0, 0.0, 50.0, 0.0, 0.0},
-                   {50.0, 0.0, 50.0, 1.0, 0.0},
-                   {50.0, 0.0, -50.0, 1.0, 1.0},
-                   {-50.0, 0.0, -50.0, 0.0, 1.0}};
-  mesh.triangles = {{0, 1, 2}, {0, 2, 3}};
-  return TextXFile(mesh);
+std::string ClockQuad70() {
+  return "xof 0303txt 0032\n"
+         "// The clock's quad (assetgen clockquad70): dial and hands are drawn with it.\n"
+         "\n"
+         "Mesh ClockQuad {\n"
+         "  4;\n"
+         "  -50.000000;0.000000;50.000000;,\n"
+         "  50.000000;0.000000;50.000000;,\n"
+         "  50.000000;0.000000;-50.000000;,\n"
+         "  -50.000000;0.000000;-50.000000;;\n"
+         "  2;\n"
+         "  3;0,1,2;,\n"
+         "  3;0,2,3;;\n"
+         "  MeshTextureCoords {\n"
+         "  4;\n"
+         "  0.000000;0.000000;,\n"
+         "  1.000000;0.000000;,\n"
+         "  1.000000;1.000000;,\n"
+         "  0.000000;1.000000;;\n"
+         "  }\n"
+         "}\n";
 }
 
 QImage ClockDial71() {

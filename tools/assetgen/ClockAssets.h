@@ -2,14 +2,15 @@
 // hands are drawn with, the dial and the hand.
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
+
+#include <string>
 
 namespace assetgen {
 
 // Mesh 70: a 100 x 100 quad in the XZ plane centred on the origin, u 0 -> 1 along +x and
 // v 0 at z = +50, as a text X file.
-QByteArray ClockQuad70();
+std::string ClockQuad70();
 // Picture 71: the dial, a cream face in a dark rim with twelve hour marks (longer and wider at
 // 12, 3, 6 and 9), transparent outside the rim, 256 x 256. Its top is 12 o'clock.
 QImage ClockDial71();

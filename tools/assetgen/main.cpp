@@ -1,11 +1,11 @@
-// assetgen: makes our own resources from code (pictures and small meshes as text X files),
-// one command per resource, on Qt's offscreen platform (no display needed).
+// assetgen: makes our own resources from code (pictures, picture packs and small meshes as
+// text X files), one command per resource, on Qt's offscreen platform (no display needed).
 //
 //   assetgen --list                 the commands, their files and what they make
 //   assetgen NAME OUT               runs one command, writing OUT
 //   assetgen --write ROOT [NAME]... runs commands (all by default) into their files under ROOT
 //   assetgen --check ROOT [NAME]... exit 1 unless the checked-in files hold what the commands
-//                                   make (pixels compared for pictures, bytes for meshes)
+//                                   make (pixels compared, not file bytes)
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,30 +22,35 @@
 namespace {
 
 using assetgen::Command;
-using assetgen::TextCommand;
 
-// One command of either table.
-struct Chosen {
-  const Command* picture = nullptr;
-  const TextCommand* text = nullptr;
-  const char* Output() const { return picture != nullptr ? picture->output : text->output; }
-};
-
-Chosen Find(const std::string& name) {
+const Command* Find(const std::string& name) {
   for (const Command& c : assetgen::Commands())
-    if (name == c.name) return {&c, nullptr};
-  for (const TextCommand& c : assetgen::TextCommands())
-    if (name == c.name) return {nullptr, &c};
-  return {};
+    if (name == c.name) return &c;
+  return nullptr;
 }
 
 bool Write(const Command& c, const QString& path) {
-  if (c.make().save(path, "PNG")) return true;
+  if (c.makeText != nullptr) {
+    QFile file(path);
+    const std::string text = c.makeText();
+    if (file.open(QIODevice::WriteOnly) &&
+        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
+      return true;
+  } else if (c.make().save(path, "PNG")) {
+    return true;
+  }
   std::fprintf(stderr, "assetgen: %s: cannot write %s\n", c.name, qPrintable(path));
   return false;
 }
 
 bool Check(const Command& c, const QString& path) {
+  if (c.makeText != nullptr) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.readAll().toStdString() == c.makeText()) return true;
+    std::fprintf(stderr, "assetgen: %s: %s is missing or differs from what the command makes\n",
+                 c.name, qPrintable(path));
+    return false;
+  }
   const QImage stored(path);
   if (stored.isNull()) {
     std::fprintf(stderr, "assetgen: %s: cannot read %s\n", c.name, qPrintable(path));
@@ -56,32 +61,6 @@ bool Check(const Command& c, const QString& path) {
   std::fprintf(stderr, "assetgen: %s: %s differs from what the command makes\n", c.name,
                qPrintable(path));
   return false;
-}
-
-bool Write(const TextCommand& c, const QString& path) {
-  QFile file(path);
-  const QByteArray bytes = c.make();
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size())
-    return true;
-  std::fprintf(stderr, "assetgen: %s: cannot write %s\n", c.name, qPrintable(path));
-  return false;
-}
-
-bool Check(const TextCommand& c, const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "assetgen: %s: cannot read %s\n", c.name, qPrintable(path));
-    return false;
-  }
-  if (file.readAll() == c.make()) return true;
-  std::fprintf(stderr, "assetgen: %s: %s differs from what the command makes\n", c.name,
-               qPrintable(path));
-  return false;
-}
-
-bool Run(const Chosen& c, const QString& path, bool write) {
-  if (c.picture != nullptr) return write ? Write(*c.picture, path) : Check(*c.picture, path);
-  return write ? Write(*c.text, path) : Check(*c.text, path);
 }
 
 int Usage() {
@@ -123,36 +102,32 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--list") {
     for (const Command& c : assetgen::Commands()) std::printf("%s\t%s\t%s\n", c.name, c.output, c.what);
-    for (const TextCommand& c : assetgen::TextCommands())
-      std::printf("%s\t%s\t%s\n", c.name, c.output, c.what);
     return 0;
   }
   if (args.size() >= 2 && (args[0] == "--write" || args[0] == "--check")) {
-    std::vector<Chosen> chosen;
+    std::vector<const Command*> chosen;
     for (size_t i = 2; i < args.size(); ++i) {
-      const Chosen c = Find(args[i]);
-      if (c.picture == nullptr && c.text == nullptr) {
+      const Command* c = Find(args[i]);
+      if (c == nullptr) {
         std::fprintf(stderr, "assetgen: unknown command %s\n", args[i].c_str());
         return 2;
       }
       chosen.push_back(c);
     }
-    if (chosen.empty()) {
-      for (const Command& c : assetgen::Commands()) chosen.push_back({&c, nullptr});
-      for (const TextCommand& c : assetgen::TextCommands()) chosen.push_back({nullptr, &c});
-    }
+    if (chosen.empty())
+      for (const Command& c : assetgen::Commands()) chosen.push_back(&c);
     bool ok = true;
-    for (const Chosen& c : chosen) {
-      const QString path = QString::fromStdString(args[1] + "/" + c.Output());
-      ok = Run(c, path, args[0] == "--write") && ok;
+    for (const Command* c : chosen) {
+      const QString path = QString::fromStdString(args[1] + "/" + c->output);
+      ok = (args[0] == "--write" ? Write(*c, path) : Check(*c, path)) && ok;
     }
     return ok ? 0 : 1;
   }
   if (args.size() >= 3 && args[0] == "text") return Text(args);
   if (args.size() == 2) {
-    const Chosen c = Find(args[0]);
-    if (c.picture == nullptr && c.text == nullptr) return Usage();
-    return Run(c, QString::fromStdString(args[1]), true) ? 0 : 1;
+    const Command* c = Find(args[0]);
+    if (c == nullptr) return Usage();
+    return Write(*c, QString::fromStdString(args[1])) ? 0 : 1;
   }
   return Usage();
 }

@@ -16,6 +16,7 @@
 #include "sprites/effects/VQ_LightingConstructor.h"
 #include "sprites/effects/VQ_SparkleConstructor.h"
 #include "sprites/effects/VQ_StatObjConstructor.h"
+#include "tools/scenebuild/ExplosionObject.h"
 #include "tools/scenebuild/SceneBuilder.h"
 
 namespace scenebuild {
@@ -149,6 +150,7 @@ void AddFlashSprites(VQ_SlideContainer& slide, float w, float h) {
     spark->stripRate = 8.0f + 4.0f * n;
     AddObject(slide, spark);
   }
+  AddObject(slide, MakeExplosion(0.5f * w, 0.42f * h, 220, true));
 }
 
 std::filesystem::path Sprites2Backdrop() {

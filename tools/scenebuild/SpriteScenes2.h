@@ -3,7 +3,7 @@
 // resources/scenes/pictures:
 //   "Ambient"   god rays, sparkles, fog, grass, flowers and a turned sign (a static object);
 //   "Creatures" fish, ghosts on a random timeline and birds;
-//   "Flashes"   lightning and discharge strips.
+//   "Flashes"   lightning, discharge strips and an explosion on a random timeline.
 // Each slide fades in for 0.5 s, shows 8 s and fades out for 0.5 s. The objects are laid out in
 // fractions of the picture's size.
 #pragma once
