@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/Random.h"
+#include "bench/BenchGl.h"
 #include "gfx/Device.h"
 #include "gfx/gl/GlContext.h"
 #include "gfx/gl/GlDevice.h"
@@ -124,22 +125,11 @@ void IndexedDrawBoundCheck(benchmark::State& state) {
 }
 BENCHMARK(IndexedDrawBoundCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-std::filesystem::path SaveScene(const std::vector<uint8_t>& bytes, const std::string& name) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("glimvane_lightbench_" + std::to_string(::getpid()) + name);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
-
 // GL frames at 1920 x 1080 of a slide whose layer is: 0 plain, 1 the glass ball (wobbling, over
 // a gradient), 2 the matrix code at cell 16.
 void LightFrameHeadless1080p(benchmark::State& state) {
-  auto gl = gfx::gl::GlContext::CreateHeadless();
-  if (!gl) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
+  auto device = bench::HeadlessDevice(state, 1920, 1080);
+  if (!device) return;
   const int64_t which = state.range(0);
   VQ_2D_Light* layer = nullptr;
   if (which == 1) {
@@ -152,40 +142,13 @@ void LightFrameHeadless1080p(benchmark::State& state) {
   } else {
     layer = new VQ_2D_Light();
   }
-  RegisterSlideClasses();
   platform::SetLibraryFolders({GLIMVANE_BINARY_DIR});
-  const auto scene =
-      SaveScene(scenebuild::BuildLayerScene(kPicture, layer), "_l" + std::to_string(which) + ".zeq");
-  gfx::PresentParams p;
-  p.backBufferWidth = 1920;
-  p.backBufferHeight = 1080;
-  auto device = gfx::gl::CreateDevice(gl, p);
-  SetResourceDevice(device.get());
-  SetOffscreenSizeHint({1920, 1080, 1});
-  auto context = std::make_unique<ZQK_RenderContext>();
-  context->picturePosition = 2;
-  std::unique_ptr<VQ_SlideShow_Light> show(LoadSceneFile(scene));
-  VQ_DocResManager* manager = CurrentDocResManagerSlot();
-  show->SetRenderContext(context.release());
-  show->PrepareSlides();
-  show->Update(0.0);
-  double t = 0.0;
-  for (auto _ : state) {
-    t += 1.0 / 60.0;
-    show->Update(t);
-    device->BeginScene();
-    device->Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
-    show->Render(false);
-    device->EndScene();
-    device->Present();
-    glFinish();
+  const auto scene = bench::SaveScene(scenebuild::BuildLayerScene(kPicture, layer),
+                                      "light" + std::to_string(which) + ".zeq");
+  {
+    bench::SceneFrame frame(*device, scene, true);
+    for (auto _ : state) frame.Draw();
   }
-  show.reset();
-  delete manager;
-  CurrentDocResManagerSlot() = nullptr;
-  CurrentRenderContextSlot() = nullptr;
-  SetResourceDevice(nullptr);
-  SetOffscreenSizeHint({});
   std::filesystem::remove(scene);
   const char* names[] = {"plain slide", "glass ball", "matrix code"};
   state.SetLabel(names[which]);

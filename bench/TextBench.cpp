@@ -27,15 +27,8 @@ namespace {
 
 void BuiltInSceneFirstFrame(benchmark::State& state) {
   RegisterAllSceneClasses();
-  auto context = gfx::gl::GlContext::CreateHeadless();
-  if (!context) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
-  gfx::PresentParams params;
-  params.backBufferWidth = 1920;
-  params.backBufferHeight = 1080;
-  std::unique_ptr<gfx::Device> device = gfx::gl::CreateDevice(context, params);
+  std::unique_ptr<gfx::Device> device = bench::HeadlessDevice(state, 1920, 1080);
+  if (!device) return;
   SetResourceDevice(device.get());
   SetOffscreenSizeHint({1920, 1080, 1});
   for (auto _ : state) {

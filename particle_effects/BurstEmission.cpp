@@ -31,6 +31,7 @@ int BurstBirths(const ZQK_RenderObjData& object, unsigned int count, int64_t& em
 void AttachWithOneLayer(ZQK_ParticleSystemCtrl& system, ZQK_ParticleSystemMech* render) {
   system.appearance.flags |= ZQK_ParticleAppearance::kWaves;
   system.ZQK_ParticleSystemCtrl::AttachMech(render);
+  system.quadsWithSteps = true;  // births only join the back
   render->SetLayerCount(1);
   render->SetQuadCount(0, 0);
 }

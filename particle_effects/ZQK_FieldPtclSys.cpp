@@ -22,6 +22,7 @@ ZQK_FieldPtclSys::ZQK_FieldPtclSys() {
 
 void ZQK_FieldPtclSys::AttachMech(ZQK_ParticleSystemMech* render) {
   ZQK_ParticleSystemCtrl::AttachMech(render);
+  quadsWithSteps = true;  // births only join the back
   render->SetLayerCount(1);
 }
 

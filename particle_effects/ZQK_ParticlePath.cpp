@@ -29,6 +29,7 @@ ZQK_ParticlePath::ZQK_ParticlePath() {
 
 void ZQK_ParticlePath::AttachMech(ZQK_ParticleSystemMech* render) {
   ZQK_ParticleSystemCtrl::AttachMech(render);
+  quadsWithSteps = true;  // births only join the back
   render->SetLayerCount(1);
   path.RebuildSamples();
 }

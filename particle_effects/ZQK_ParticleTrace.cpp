@@ -28,6 +28,7 @@ ZQK_ParticleTrace::ZQK_ParticleTrace(const ZQK_ParticleTrace& other)
 
 void ZQK_ParticleTrace::AttachMech(ZQK_ParticleSystemMech* render) {
   ZQK_ParticleSystemCtrl::AttachMech(render);
+  quadsWithSteps = true;  // births only join the back
   render->SetLayerCount(1);
   path.RebuildSamples();
   cursor = ZQK_ParticlePool::Make<ZQK_PathCursor>(pool.Get(), &path.Samples());

@@ -382,9 +382,12 @@ std::string PrepareText(std::span<const uint8_t> b, std::vector<uint8_t>* out) {
       if (in_template) {
         in_template = false;
       } else {
-        // A word just before '}' would be read by the importer as the head of an object.
-        if (word(last[0]) && (objects.empty() || !objects.back().reference))
-          return "unexpected '" + last[0] + "' before '}'";
+        // A word just before '}' would be read by the importer as the head of an object; a
+        // reference holds one name (the importer reads "{ }" as naming "}" and then takes the
+        // next '}' for its end).
+        const bool reference = !objects.empty() && objects.back().reference;
+        if (word(last[0]) && !reference) return "unexpected '" + last[0] + "' before '}'";
+        if (reference && !(word(last[0]) && last[1] == "{")) return "a reference without one name";
         if (std::string e = Close(objects); !e.empty()) return e;
       }
       token("}");
@@ -433,7 +436,9 @@ std::string CheckBinary(std::span<const uint8_t> b, bool doubles) {
   size_t i = 16;
   bool after_type = false;  // the previous token was an object's type name
   uint16_t previous = 0;
+  uint16_t before_previous = 0;
   std::vector<OpenObject> objects;  // the open data objects
+  bool in_template = false;         // the importer skips a template's tokens up to its first '}'
   std::string first_name;           // the type of the object whose head is being read
   MeshShape next_mesh;              // what that object declared, when it is a Mesh
   auto checked = [&] { return ReadByImporter(objects.empty() ? "" : objects.back().type); };
@@ -492,11 +497,23 @@ std::string CheckBinary(std::span<const uint8_t> b, bool doubles) {
         break;
       }
       case 0x0a: {  // {
+        if (in_template) break;
+        if (first_name == "template") {
+          in_template = true;
+          first_name.clear();
+          break;
+        }
         OpenObject object;
         object.type = std::move(first_name);
         if (object.type == "Mesh") object.shape = std::move(next_mesh);
-        // No type before it: "{ name }" (an integer or GUID before it heads an unknown object).
+        // No type before it: "{ name }" (an integer or GUID before it heads an unknown object),
+        // read as a reference in material lists and animations only, as in text.
         object.reference = object.type.empty() && previous != 3 && previous != 5;
+        if (object.reference) {
+          const std::string parent = objects.empty() ? "" : objects.back().type;
+          if (parent != "MeshMaterialList" && parent != "Animation")
+            return "unexpected '{' at byte " + std::to_string(i - 2);
+        }
         CountMaterial(objects, object);
         objects.push_back(std::move(object));
         if (objects.size() > kMaxDepth) return TooDeep();
@@ -504,13 +521,23 @@ std::string CheckBinary(std::span<const uint8_t> b, bool doubles) {
         break;
       }
       case 0x0b:  // }
-        if (std::string e = Close(objects); !e.empty()) return e;
         first_name.clear();
+        if (in_template) {
+          in_template = false;
+          break;
+        }
+        if (!objects.empty() && objects.back().reference && !((previous == 1 || previous == 2) && before_previous == 0x0a))
+          return "a reference without one name";
+        if (std::string e = Close(objects); !e.empty()) return e;
+        break;
+      case 0x1f:  // template
+        first_name = "template";
         break;
       default:  // other punctuation and keywords
         break;
     }
     after_type = type_name;
+    before_previous = previous;
     previous = token;
   }
   return {};

@@ -16,6 +16,7 @@ VQ_StreamPtclSys::VQ_StreamPtclSys() {
 
 void VQ_StreamPtclSys::AttachMech(ZQK_ParticleSystemMech* render) {
   ZQK_ParticleSystemCtrl::AttachMech(render);
+  quadsWithSteps = true;  // births only join the back
   render->SetLayerCount(1);
   if (!keepId) streams::FitToScene(area, 0.8f);
 }

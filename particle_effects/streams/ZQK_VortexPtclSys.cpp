@@ -22,6 +22,7 @@ ZQK_VortexPtclSys::ZQK_VortexPtclSys() {
 
 void ZQK_VortexPtclSys::AttachMech(ZQK_ParticleSystemMech* render) {
   ZQK_ParticleSystemCtrl::AttachMech(render);
+  quadsWithSteps = true;  // births only join the back
   render->SetLayerCount(1);
   if (!keepId) emitter.CenterOnScreen();
 }

@@ -9,6 +9,7 @@
 // so stepping touches no heap and adding a routine allocates only past the eighth.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -140,6 +141,19 @@ inline void PrefetchForQuads(const ZQK_Particle* p) {
   const char* end = reinterpret_cast<const char*>(&p->matrix + 1);
   for (; bytes < end; bytes += 64) __builtin_prefetch(bytes);
   __builtin_prefetch(end - 1);
+}
+// The same for every line of the particle a step and its quad read.
+inline void PrefetchParticle(const ZQK_Particle* p) {
+  const char* bytes = reinterpret_cast<const char*>(p);
+  const char* end = reinterpret_cast<const char*>(p + 1);
+  for (; bytes < end; bytes += 64) __builtin_prefetch(bytes);
+  __builtin_prefetch(end - 1);
+}
+// The pieces of the particle's primary routine and of its inline routines.
+inline void PrefetchRoutines(const ZQK_Particle* p) {
+  __builtin_prefetch(p->primary.Get());
+  const int n = std::min(p->routines.Size(), ZQK_RoutineArray::kInline);
+  for (int i = 0; i < n; ++i) __builtin_prefetch(p->routines[i].Get());
 }
 
 // Steps every particle in order; a particle whose step is false is unlinked and released.

@@ -115,7 +115,23 @@ void ZQK_ParticleSystemCtrl::SimulateWritingQuads(float step) {
                         appearance.size.value);
   int written = 0;
   auto last = particles.end();
+  // Particles are fetched four places ahead of the one stepped, their routines two places
+  // ahead (by then the particle's own lines have come).
+  const auto skip = [this](ZQK_ParticleList::iterator it, int n) {
+    while (n-- > 0 && it != particles.end()) ++it;
+    return it;
+  };
+  auto near = skip(particles.begin(), 2);
+  auto far = skip(near, 2);
   for (auto it = particles.begin(); it != particles.end();) {
+    if (far != particles.end()) {
+      if (*far) PrefetchParticle(far->Get());
+      ++far;
+    }
+    if (near != particles.end()) {
+      if (*near) PrefetchRoutines(near->Get());
+      ++near;
+    }
     if (!*it) {
       inPlace = false;  // no quad for it here: the whole layer below
       ++it;

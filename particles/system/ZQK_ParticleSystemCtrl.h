@@ -108,9 +108,10 @@ class ZQK_ParticleSystemCtrl : public VQ_ABObj_Constructor {
   ZQK_ParticleSystemMech* mech = nullptr;
   MediaCtrlHolder<ZQK_ParticleSystemCtrl> controls;
   // Set by a system whose EmitParticles only adds particles and changes no older one (nor
-  // their order): Update then writes each surviving particle's quad right after its step, in
-  // one pass over the list instead of two. Births that do not join at the back make it fall
-  // back to writing the whole layer after the frame. The quads are the same either way.
+  // their order) and whose routines add or remove no particle of the list: Update then writes
+  // each surviving particle's quad right after its step, in one pass over the list instead of
+  // two, fetching the particles ahead. Births that do not join at the back make it fall back
+  // to writing the whole layer after the frame. The quads are the same either way.
   bool quadsWithSteps = false;
 
  private:

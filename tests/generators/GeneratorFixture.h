@@ -22,6 +22,7 @@
 #include "scene/resources/ResourceDevice.h"
 #include "scene/resources/VQ_DocResManager.h"
 #include "screenfx/VQ_2D_Light.h"
+#include "tests/support/NullSceneTest.h"
 
 // A base made concrete: it draws nothing unless told how, and keeps the base's attach.
 template <class Base>
@@ -42,14 +43,6 @@ class Concrete : public Base {
   std::function<void(Concrete&, VQ_ParticlesObj*)> attach;
 };
 
-// The record a writer makes of an object, as bytes.
-inline std::vector<uint8_t> Written(VQ_IOF_Item& item) {
-  auto* writer = new VQ_IOF_W();
-  VQ_Archive ar(writer);
-  item.Write(ar);
-  return writer->Bytes();
-}
-
 // The bytes of our library's generator effect, from the source tree.
 inline std::vector<uint8_t> GeneratorEffectBytes() {
   std::ifstream in(std::string(GLIMVANE_SOURCE_DIR) + "/resources/library/effects/generator4011.fx",
@@ -58,26 +51,8 @@ inline std::vector<uint8_t> GeneratorEffectBytes() {
 }
 
 // A recording device 64 x 48 with a document, a render context and a plain 2D light.
-class NullScene : public ::testing::Test {
+class NullScene : public test::NullSceneTest {
  protected:
-  void SetUp() override {
-    RegisterScreenfxClasses();
-    gfx::PresentParams params;
-    params.backBufferWidth = 64;
-    params.backBufferHeight = 48;
-    device_ = gfx::Device::CreateNull(params);
-    SetResourceDevice(device_.get());
-    CurrentDocResManagerSlot() = &manager_;
-    CurrentRenderContextSlot() = &context_;
-    light_ = std::make_unique<VQ_2D_Light>();
-    light_->CreateDeviceObjects();
-  }
-  void TearDown() override {
-    light_.reset();
-    CurrentRenderContextSlot() = nullptr;
-    CurrentDocResManagerSlot() = nullptr;
-    SetResourceDevice(nullptr);
-  }
   gfx::Device& Dev() { return *device_; }
   VQ_Effect GeneratorEffect() {
     const std::vector<uint8_t> bytes = GeneratorEffectBytes();
@@ -93,22 +68,9 @@ class NullScene : public ::testing::Test {
     set.height = static_cast<uint32_t>(h);
     return set;
   }
-  std::vector<std::string> Calls() { return device_->GetTrace().Calls(); }
   static int Count(const std::vector<std::string>& calls, const std::string& prefix) {
     int n = 0;
     for (const std::string& c : calls) n += c.rfind(prefix, 0) == 0;
     return n;
   }
-  static std::vector<std::string> Matching(const std::vector<std::string>& calls,
-                                           const std::string& part) {
-    std::vector<std::string> out;
-    for (const std::string& c : calls)
-      if (c.find(part) != std::string::npos) out.push_back(c);
-    return out;
-  }
-
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  ZQK_RenderContext context_;
-  std::unique_ptr<VQ_2D_Light> light_;
 };

@@ -277,6 +277,16 @@ std::vector<uint8_t> BinaryFrameNamed(const std::string& name) {
   return b;
 }
 
+// A binary Frame holding "{ Other }", which the importer would take for the head of an unknown
+// object reaching to the next '{'.
+std::vector<uint8_t> BinaryFrameWithReference() {
+  std::vector<uint8_t> b = BinaryFrameNamed("F");
+  b.resize(b.size() - 2);  // reopen the frame
+  const uint8_t reference[] = {0x0a, 0, 1, 0, 5, 0, 0, 0, 'O', 't', 'h', 'e', 'r', 0x0b, 0, 0x0b, 0};
+  b.insert(b.end(), reference, reference + sizeof(reference));
+  return b;
+}
+
 // Frames inside frames: the importer reads them recursively (a hundred thousand overflow its
 // stack).
 std::vector<uint8_t> DeepFrames(int depth) {
@@ -365,6 +375,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "a name of more than 1023 bytes at byte 23"},
         BadMesh{"binary_name_past_the_importers_string", BinaryFrameNamed(std::string(1024, 'A')),
                 "a name of more than 1023 bytes at byte 27"},
+        BadMesh{"empty_reference_then_normals_outside_their_mesh",
+                Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                      " MeshMaterialList { 1; 1; 0;; { } } }\n MeshNormals { 1; 0;0;1;; 1; 3;0,0,9;; } }"),
+                "a reference without one name"},
+        BadMesh{"binary_reference_inside_a_frame", BinaryFrameWithReference(),
+                "unexpected '{' at byte 36"},
         BadMesh{"face_without_corners",
                 Bytes("xof 0303txt 0032\nMesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 2; 3;0,1,2;, 0;; }"),
                 "face 1 has no corners"},

@@ -23,10 +23,12 @@ class CountingLight : public VQ_2D_Light {
   void SwitchLightMap(int& remaining, bool replace) override {
     ++switches;
     replaces += replace ? 1 : 0;
+    lastReplace = replace;
     --remaining;
   }
   int switches = 0;
   int replaces = 0;
+  bool lastReplace = true;
 };
 
 class NullSystemTest : public ::testing::Test {
@@ -37,7 +39,7 @@ class NullSystemTest : public ::testing::Test {
     params.backBufferWidth = 200;
     params.backBufferHeight = 100;
     gfx::NullOptions options;
-    options.trace = true;
+    options.trace = Tracing();
     device_ = gfx::Device::CreateNull(params, options);
     SetResourceDevice(device_.get());
     CurrentDocResManagerSlot() = &manager_;
@@ -54,6 +56,8 @@ class NullSystemTest : public ::testing::Test {
     SetResourceDevice(nullptr);
     SetOffscreenSizeHint({});
   }
+  // Whether the device records its calls.
+  virtual bool Tracing() const { return true; }
 
   // Our effect and the soft dot, 8 units wide.
   static void OurLook(ZQK_ParticleAppearance& look) {

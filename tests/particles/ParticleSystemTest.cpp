@@ -19,22 +19,13 @@
 #include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/VQ_2D_Light.h"
 #include "tests/particles/AllocationCounter.h"
+#include "tests/particles/NullSystemFixture.h"
 #include "tests/particles/ParticleRig.h"
 
 
 namespace {
 
-// A light that counts its light-map switches.
-class CountingLight : public VQ_2D_Light {
- public:
-  void SwitchLightMap(int& remaining, bool replace) override {
-    ++switches;
-    lastReplace = replace;
-    --remaining;
-  }
-  int switches = 0;
-  bool lastReplace = true;
-};
+using particle_test::CountingLight;
 
 // Three births at x = 0 moving at (1, 0, 0), every step.
 class ThreeBirths : public ParticleRig {
@@ -51,57 +42,12 @@ class ThreeBirths : public ParticleRig {
   }
 };
 
-class SystemTest : public ::testing::Test {
+class SystemTest : public particle_test::NullSystemTest {
  protected:
   void SetUp() override {
     RegisterParticleRig();
-    base::SRand(1);
-    gfx::PresentParams params;
-    params.backBufferWidth = 200;
-    params.backBufferHeight = 100;
-    gfx::NullOptions options;
-    options.trace = Tracing();
-    device_ = gfx::Device::CreateNull(params, options);
-    SetResourceDevice(device_.get());
-    CurrentDocResManagerSlot() = &manager_;
-    context_.sceneWidth = 200;
-    context_.sceneHeight = 100;
-    CurrentRenderContextSlot() = &context_;
-    SetOffscreenSizeHint({200, 100, 1});
+    particle_test::NullSystemTest::SetUp();
   }
-  void TearDown() override {
-    mech_.reset();
-    light_.reset();
-    CurrentRenderContextSlot() = nullptr;
-    CurrentDocResManagerSlot() = nullptr;
-    SetResourceDevice(nullptr);
-    SetOffscreenSizeHint({});
-  }
-  virtual bool Tracing() const { return true; }
-
-  // A rig drawn with our effect and the soft dot, born over the whole scene at `rate`.
-  static void OurLook(ZQK_ParticleAppearance& look) {
-    look.effectLink = VQ_HLSLEffectFile(kParticleEffectId, kLibraryFileName);
-    VQ_NamedFileLinkData data;
-    data.links.assign(1, VQ_ImageFileLink(2022, kLibraryFileName));
-    look.textureLink.Assign(data);
-    look.size.Assign(8);
-  }
-  ZQK_ParticleSystemMech& Run(ParticleRig* rig) {
-    mech_.reset(new ZQK_ParticleSystemMech(rig));
-    return *mech_;
-  }
-  CountingLight& Light() {
-    light_ = std::make_unique<CountingLight>();
-    light_->OnResetDevice();
-    return *light_;
-  }
-
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  ZQK_RenderContext context_;
-  std::unique_ptr<ZQK_ParticleSystemMech> mech_;
-  std::unique_ptr<CountingLight> light_;
 };
 
 TEST_F(SystemTest, ClockStepsClampBeforeTheSpeedAndFollowTimeBack) {

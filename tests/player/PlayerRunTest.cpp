@@ -224,15 +224,17 @@ TEST(PlayerRun, APreviewOfASmallSceneShowsAtEveryStart) {
                                      "/tests/lsan.supp:print_suppressions=0"}}));
     ASSERT_TRUE(glimvane.Started());
     // The picture fills the screen after its 1 s fade-in; a block above the Exit Preview
-    // dialog (near the bottom) is looked at.
-    const bool shown = testing_x11::WaitFor(
+    // dialog (near the bottom) is looked at. It must show before the program has spent 10 s
+    // of CPU time (it shows after some 0.7 s): a loaded machine slows the program down, not
+    // the verdict.
+    const bool shown = testing_x11::WaitForWhileWorking(
         [&] {
           const test::Image blocks = ScreenBlocks(display);
           if (blocks.rgba.empty()) return false;
           const test::Rgba c = blocks.At(blocks.width / 2, blocks.height / 3);
           return c.r > 150 && c.g > 30 && c.g < 90 && c.b < 60;
         },
-        10s);
+        glimvane, 10.0);
     EXPECT_TRUE(shown) << "the picture never showed";
     shownCount += shown;
     EXPECT_TRUE(glimvane.Running());

@@ -23,13 +23,17 @@
 #include "screenfx/VQ_PatternBrush.h"
 #include "screenfx/VQ_WaterFX.h"
 #include "screenfx/VQ_WavesFX.h"
+#include "tests/screenfx/EffectNullFixture.h"
 #include "tests/sound/SoundBytes.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-constexpr char16_t kMaskId[] = u"{11111111-2222-3333-4444-555555555555}";
+using effect_null::ExpectNear;
+using effect_null::kMaskId;
+using effect_null::ReadAs;
+using effect_null::Written;
 
 // The "VQ_FX_Constructor" record at a version, with the scene-object base at version 4.
 RecordBytes Fx(int32_t version, uint32_t speed = 25, int32_t mode = 1, uint32_t scale = 60,
@@ -50,79 +54,20 @@ RecordBytes Waves(const RecordBytes& fx) {
   return RecordBytes().Head(u"VQ_WavesFX", 1).U32(80).U32(40).U32(90).I32(0).Append(fx);
 }
 
-template <class T>
-std::unique_ptr<T> ReadAs(const RecordBytes& bytes, uint64_t* left = nullptr) {
-  MemoryArchive in(bytes);
-  std::unique_ptr<VQ_ABObj_Constructor> object(VQ_ABObj_Constructor::ReadByName(in.Ar()));
-  if (left != nullptr) *left = in.BytesLeft();
-  return std::unique_ptr<T>(dynamic_cast<T*>(object.release()));
-}
-
-std::vector<uint8_t> Written(VQ_ABObj_Constructor& object) {
-  VQ_Archive out(new VQ_IOF_W());
-  object.Write(out);
-  return static_cast<VQ_IOF_W*>(out.Get())->Bytes();
-}
-
-class ShaderEffects : public ::testing::Test {
+// The slide's plain layer is made at once, with the render context's scene size left unset.
+class ShaderEffects : public effect_null::EffectSlideTest {
  protected:
   void SetUp() override {
-    RegisterSlideClasses();
-    platform::SetLibraryFolders({GLIMVANE_BINARY_DIR});
-    gfx::PresentParams params;
-    params.backBufferWidth = 64;
-    params.backBufferHeight = 36;
-    device_ = gfx::Device::CreateNull(params);
-    SetResourceDevice(device_.get());
-    current_ = std::make_unique<ScopedCurrentDocResManager>(&manager_);
-    CurrentRenderContextSlot() = &context_;
-    SetOffscreenSizeHint({64, 36, 1});
+    effect_null::EffectSlideTest::SetUp();
+    context_.sceneWidth = 0;
+    context_.sceneHeight = 0;
     slide_.content = VQ_SafePtr<VQ_2D_Light>(new VQ_2D_Light());
     slide_.Prepare();
     slide_.content->OnResetDevice();
     light().imageQuad.image.width = 1920;
     light().imageQuad.image.height = 1080;
   }
-  void TearDown() override {
-    slide_.runObjects.clear();
-    slide_.content.Release();
-    GetViewQuadStack().clear();
-    CurrentRenderContextSlot() = nullptr;
-    current_.reset();
-    SetResourceDevice(nullptr);
-    SetOffscreenSizeHint({});
-  }
-  VQ_2D_Light& light() { return *slide_.content.Get(); }
-  // The render object of a scene object (its clone loaded), kept by the slide.
-  VQ_BrushObj* Play(VQ_FX_Constructor& object) {
-    auto* brush = static_cast<VQ_BrushObj*>(object.CreateRenderObject());
-    slide_.runObjects.push_back(VQ_SafePtr<ZQK_RenderObj>(brush));
-    return brush;
-  }
-  std::vector<float> Bound(VQ_BrushObj* brush, const char* name, uint32_t count) {
-    std::vector<float> v(count, -999.0f);
-    gfx::Effect* effect = brush->Effect()->GetEffect();
-    if (effect != nullptr) effect->GetFloatArray(name, v.data(), count);
-    return v;
-  }
-  std::vector<std::string> Render() {
-    device_->GetTrace().Clear();
-    slide_.Render(true);
-    return device_->GetTrace().Calls();
-  }
-
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  std::unique_ptr<ScopedCurrentDocResManager> current_;
-  ZQK_RenderContext context_;
-  VQ_SlideContainer slide_;
 };
-
-void ExpectNear(const std::vector<float>& got, const std::vector<float>& want, float tolerance,
-                const std::string& what) {
-  ASSERT_EQ(got.size(), want.size()) << what;
-  for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tolerance) << what << " " << i;
-}
 
 // ---- records ----
 

@@ -24,30 +24,20 @@
 #include "screenfx/VQ_FireFX.h"
 #include "screenfx/VQ_FlameLight.h"
 #include "screenfx/VQ_MoveFX.h"
+#include "tests/screenfx/EffectNullFixture.h"
 #include "tests/sound/SoundBytes.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-constexpr char16_t kMaskId[] = u"{11111111-2222-3333-4444-555555555555}";
-
-RecordBytes Fx(int32_t mode = 1, uint32_t speed = 50) {
-  RecordBytes b;
-  b.Head(u"VQ_FX_Constructor", 4).U32(speed).I32(mode).WS(kMaskId).WS(u"mask").Byte(1);
-  b.WS(u"").U32(0).U32(0).U32(50);
-  for (int i = 0; i < 12; ++i) b.F32(static_cast<float>(i * 10));
-  b.I32(-3).U32(0);
-  return b.Append(soundbytes::BaseV4(u"Effect"));
-}
-
-RecordBytes Direction(uint32_t amplitude, uint32_t degrees, const RecordBytes& fx = Fx()) {
-  return RecordBytes().Head(u"VQ_DirectionBased", 1).U32(amplitude).U32(degrees).Append(fx);
-}
-
-RecordBytes Link(std::u16string_view path, uint32_t key) {
-  return RecordBytes().WS(path).U32(key).U32(0);
-}
+using effect_null::Direction;
+using effect_null::ExpectNear;
+using effect_null::Fx;
+using effect_null::kMaskId;
+using effect_null::Link;
+using effect_null::ReadAs;
+using effect_null::Written;
 
 RecordBytes Fire(int32_t version, const RecordBytes& fx = Fx()) {
   RecordBytes b = RecordBytes().Head(u"VQ_FireFX", version);
@@ -58,21 +48,6 @@ RecordBytes Fire(int32_t version, const RecordBytes& fx = Fx()) {
   b.Append(Link(u"Ulbrame.dll", 93)).Append(Link(u"Ulbrame.dll", 8));
   if (version == 2) b.I32(77);
   return b.U32(80).U32(20).U32(50).Append(fx);
-}
-
-template <class T>
-std::unique_ptr<T> ReadAs(const RecordBytes& bytes, uint64_t* left = nullptr) {
-  MemoryArchive in(bytes);
-  std::unique_ptr<VQ_ABObj_Constructor> object(VQ_ABObj_Constructor::ReadByName(in.Ar()));
-  if (left != nullptr) *left = in.BytesLeft();
-  return std::unique_ptr<T>(dynamic_cast<T*>(object.release()));
-}
-
-template <class T>
-std::vector<uint8_t> Written(T& object) {
-  VQ_Archive out(new VQ_IOF_W());
-  object.Write(out);
-  return static_cast<VQ_IOF_W*>(out.Get())->Bytes();
 }
 
 RecordBytes Bytes(const std::vector<uint8_t>& bytes) {
@@ -124,83 +99,7 @@ class TestLine : public VQ_LineBased {
   }
 };
 
-class Effects2 : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterSlideClasses();
-    platform::SetLibraryFolders({GLIMVANE_BINARY_DIR});
-    gfx::PresentParams params;
-    params.backBufferWidth = 64;
-    params.backBufferHeight = 36;
-    device_ = gfx::Device::CreateNull(params);
-    SetResourceDevice(device_.get());
-    current_ = std::make_unique<ScopedCurrentDocResManager>(&manager_);
-    CurrentRenderContextSlot() = &context_;
-    context_.sceneWidth = 1920;
-    context_.sceneHeight = 1080;
-    SetOffscreenSizeHint({64, 36, 1});
-  }
-  void TearDown() override {
-    slide_.runObjects.clear();
-    slide_.content.Release();
-    GetViewQuadStack().clear();
-    CurrentRenderContextSlot() = nullptr;
-    current_.reset();
-    SetResourceDevice(nullptr);
-    SetOffscreenSizeHint({});
-  }
-  // The slide's layer: a plain light, or the one given; prepared and reset.
-  VQ_2D_Light& Start(VQ_2D_Light* layer = nullptr) {
-    slide_.content = VQ_SafePtr<VQ_2D_Light>(layer != nullptr ? layer : new VQ_2D_Light());
-    slide_.Prepare();
-    slide_.content->OnResetDevice();
-    slide_.content->imageQuad.image.width = 1920;
-    slide_.content->imageQuad.image.height = 1080;
-    context_.sceneWidth = 1920;
-    context_.sceneHeight = 1080;
-    return *slide_.content.Get();
-  }
-  VQ_2D_Light& light() {
-    if (!slide_.content) Start();
-    return *slide_.content.Get();
-  }
-  VQ_BrushObj* Play(VQ_FX_Constructor& object) {
-    light();
-    auto* brush = static_cast<VQ_BrushObj*>(object.CreateRenderObject());
-    slide_.runObjects.push_back(VQ_SafePtr<ZQK_RenderObj>(brush));
-    return brush;
-  }
-  static std::vector<float> Bound(gfx::Effect* effect, const char* name, uint32_t count) {
-    std::vector<float> v(count, -999.0f);
-    if (effect != nullptr) effect->GetFloatArray(name, v.data(), count);
-    return v;
-  }
-  static std::vector<float> Bound(VQ_BrushObj* brush, const char* name, uint32_t count) {
-    return Bound(brush->Effect()->GetEffect(), name, count);
-  }
-  std::vector<std::string> Render() {
-    device_->GetTrace().Clear();
-    slide_.Render(true);
-    return device_->GetTrace().Calls();
-  }
-  static int Count(const std::vector<std::string>& calls, const std::string& prefix) {
-    int n = 0;
-    for (const std::string& c : calls) n += c.rfind(prefix, 0) == 0;
-    return n;
-  }
-
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  std::unique_ptr<ScopedCurrentDocResManager> current_;
-  ZQK_RenderContext context_;
-  VQ_SlideContainer slide_;
-};
-
-void ExpectNear(const std::vector<float>& got, const std::vector<float>& want, float tolerance,
-                const std::string& what) {
-  ASSERT_EQ(got.size(), want.size()) << what;
-  for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tolerance) << what << " " << i;
-}
+class Effects2 : public effect_null::EffectSlideTest {};
 
 // ---- records ----
 

@@ -16,6 +16,7 @@
 #include "scene/resources/VQ_DocResManager.h"
 #include "scene/timing/TimeLines.h"
 #include "tests/audio/DiskCapture.h"
+#include "tests/audio/MixClock.h"
 #include "tests/audio/WavBytes.h"
 
 namespace {
@@ -197,21 +198,27 @@ TEST_F(SoundObjects, TimelineStartsLoopsAndStops) {
 }
 
 // Frames stepped through a manual timeline: on for 0.2 s of every 0.7 s. A 0.3 s sound plays
-// once per on phase, whole, starting where the phase starts.
+// once per on phase, whole, starting where the phase starts. Scene time is the mixer's: a
+// frame follows each mixed chunk, so a late test thread does not move the starts in the mix.
 TEST_F(SoundObjects, PlaysOncePerOnPhaseOfItsTimeline) {
   auto sound = Wav(0.3, 100, 50, 2, 800);
   auto* manual = new ZQK_ManualTimeLine();
   manual->SetPeriod(70);
   InsertInterval(manual->intervals, ZQK_TimeInterval{0.05f, 0.25f, 0.05f, 0.25f});
   sound->sound->timing.SetTiming(manual);
-  const auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    const float t = std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
-    if (t > 1.3f) break;
-    sound->Advance(t);
-    std::this_thread::sleep_for(5ms);
+  {
+    capture::MixClock clock;
+    const double start = clock.Seconds();
+    double mixed = start;
+    for (;;) {
+      const double next = clock.WaitPast(mixed);
+      ASSERT_GT(next, mixed) << "the mixer stalled";
+      mixed = next;
+      if (mixed - start > 1.3) break;
+      sound->Advance(mixed - start);
+    }
+    clock.WaitUntil(mixed + 0.15);  // the second sound's end reaches the mix
   }
-  std::this_thread::sleep_for(150ms);
   const auto segments = FindSegments(Mixed(), kRate);
   ASSERT_EQ(segments.size(), 2u);
   for (const auto& s : segments) EXPECT_NEAR(s.Seconds(kRate), 0.3, 0.005);

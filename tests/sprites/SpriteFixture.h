@@ -21,6 +21,7 @@
 #include "sprites/sprite/VQ_BaseSpriteProp.h"
 #include "sprites/sprite/VQ_SpriteArrayObj.h"
 #include "tests/slides/SceneBytes.h"
+#include "tests/support/NullSceneTest.h"
 
 // A sprite effect made concrete: its hooks call the test's functions when set.
 class TestSprites : public VQ_ParticleSystemCtrl {
@@ -56,14 +57,6 @@ FixedTimeline* GiveTimeline(T& object, float value, int state = ZQK_Timing::kOn)
   return timeline;
 }
 
-// The record a writer makes of an object, as bytes.
-inline std::vector<uint8_t> Written(VQ_IOF_Item& item) {
-  auto* writer = new VQ_IOF_W();
-  VQ_Archive ar(writer);
-  item.Write(ar);
-  return writer->Bytes();
-}
-
 // Reads a record (head and body) into a new T; every byte must be read.
 template <class T>
 std::unique_ptr<T> ReadRecord(const scenebytes::Bytes& bytes) {
@@ -79,26 +72,11 @@ std::unique_ptr<T> ReadRecord(const scenebytes::Bytes& bytes) {
 
 // A recording device 64 x 48 with a document whose scene frame is 1366 x 768 unless set, a
 // render context and a plain 2D light.
-class SpriteScene : public ::testing::Test {
+class SpriteScene : public test::NullSceneTest {
  protected:
   void SetUp() override {
-    RegisterScreenfxClasses();
-    gfx::PresentParams params;
-    params.backBufferWidth = 64;
-    params.backBufferHeight = 48;
-    device_ = gfx::Device::CreateNull(params);
-    SetResourceDevice(device_.get());
-    CurrentDocResManagerSlot() = &manager_;
-    CurrentRenderContextSlot() = &context_;
+    test::NullSceneTest::SetUp();
     SetSceneSize(1366, 768);
-    light_ = std::make_unique<VQ_2D_Light>();
-    light_->CreateDeviceObjects();
-  }
-  void TearDown() override {
-    light_.reset();
-    CurrentRenderContextSlot() = nullptr;
-    CurrentDocResManagerSlot() = nullptr;
-    SetResourceDevice(nullptr);
   }
   void SetSceneSize(int w, int h) {
     manager_.SceneFrame().width = w;
@@ -122,14 +100,6 @@ class SpriteScene : public ::testing::Test {
     link.value = VQ_LinkKey{path, static_cast<int64_t>(++pictures_)};
     manager_.GetTables().textures[link.value] = set;
   }
-  std::vector<std::string> Calls() { return device_->GetTrace().Calls(); }
-  static std::vector<std::string> Matching(const std::vector<std::string>& calls,
-                                           const std::string& part) {
-    std::vector<std::string> out;
-    for (const std::string& c : calls)
-      if (c.find(part) != std::string::npos) out.push_back(c);
-    return out;
-  }
   // The vertices of the array's first `quads` quads.
   static std::vector<DX_V::PCT> Vertices(ParticleGeomArray& geometry, unsigned quads) {
     std::vector<DX_V::PCT> out;
@@ -140,10 +110,6 @@ class SpriteScene : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  ZQK_RenderContext context_;
-  std::unique_ptr<VQ_2D_Light> light_;
   int pictures_ = 0;
 };
 

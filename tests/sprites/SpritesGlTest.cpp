@@ -2,7 +2,7 @@
 // by the scene builder, loaded, prepared and drawn by zeqrender): the sprites1 scene (snow,
 // bouncing bubbles, rain, a discharge) at 1 s and 3 s against its goldens; each object alone
 // changes the picture only where it can reach; the discharge without its glow picture still
-// shows the picture under it.
+// shows the picture under it; the explosion burns inside its sprite.
 //
 // Regenerate the goldens with
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/sprites/sprites_gl_tests
@@ -16,6 +16,7 @@
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "sprites/fx/VQ_DischargeFXConstructor.h"
 #include "tests/support/SceneGlTest.h"
+#include "tools/scenebuild/ExplosionObject.h"
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/scenebuild/SpriteScenes.h"
 
@@ -87,6 +88,31 @@ TEST_F(SpritesGl, DischargeGlowsBetweenItsEnds) {
     EXPECT_LE(MaxDiff(arc, plain, 0, 0, kW, 20), 2);
     EXPECT_LE(MaxDiff(arc, plain, 0, 100, kW, kH), 2);
   }
+}
+
+// The explosion (effect 5101 with the fixture's gradient and noise) of 160 pixels at the middle
+// of the 320 x 240 picture: a fire ball, hot in the middle, the picture kept beyond its sprite
+// (x 40..120, y 30..90 of the target), its noise moving on from one second to the next; without
+// its gradient nothing shows.
+TEST_F(SpritesGl, ExplosionBurnsInsideItsSprite) {
+  const auto explosion = [&](bool gradient) {
+    return Scene([&](VQ_SlideContainer& slide) {
+      scenebuild::AddObject(slide, scenebuild::MakeExplosion(160.0f, 120.0f, 160, false, gradient));
+    });
+  };
+  const test::Image plain = Render(Scene([](VQ_SlideContainer&) {}), 1.5);
+  const test::Image fire = Render(explosion(true), 1.5);
+  const test::Image later = Render(explosion(true), 2.5);
+  const test::Rgba centre = fire.At(80, 60);
+  EXPECT_GT(centre.r, 200);
+  EXPECT_GT(centre.r, centre.b + 60);
+  EXPECT_GT(MaxDiff(fire, plain, 70, 50, 90, 70), 120);
+  EXPECT_LE(MaxDiff(fire, plain, 0, 0, kW, 28), 2);
+  EXPECT_LE(MaxDiff(fire, plain, 0, 92, kW, kH), 2);
+  EXPECT_LE(MaxDiff(fire, plain, 0, 0, 38, kH), 2);
+  EXPECT_GT(MaxDiff(fire, later, 40, 30, 120, 90), 20);
+  EXPECT_EQ(test::CheckGolden(fire, "sprites/explosion_1500ms.png", 8, 0.5), "");
+  EXPECT_LE(MaxDiff(Render(explosion(false), 1.5), plain, 0, 0, kW, kH), 2);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <utility>
 
 extern char** environ;
@@ -121,6 +124,21 @@ std::optional<int> Process::Wait(std::chrono::milliseconds timeout) {
 }
 
 bool Process::Running() { return pid_ > 0 && !Wait(std::chrono::milliseconds(0)); }
+
+double Process::CpuSeconds() const {
+  if (pid_ <= 0 || code_) return 0;
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The command name (field 2) is in parentheses and may hold spaces: count from its end.
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  unsigned long long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::strtoull(field.c_str(), nullptr, 10);  // user and system time
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 void Process::Signal(int signal) {
   if (Running()) kill(pid_, signal);

@@ -28,6 +28,8 @@ class Process {
   // deadline.
   std::optional<int> Wait(std::chrono::milliseconds timeout);
   bool Running();
+  // The CPU time the child's threads have used so far, in seconds; 0 when it has ended.
+  double CpuSeconds() const;
   void Signal(int signal);
   // SIGTERM, then SIGKILL after `grace`. The default is long: a sanitizer build that draws
   // takes seconds to end on a loaded machine (its exit leak check scans the GL driver's heap),
@@ -77,6 +79,25 @@ bool WaitFor(F condition, std::chrono::milliseconds timeout = std::chrono::milli
   while (true) {
     if (condition()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
+    struct timespec ts{0, 20 * 1000 * 1000};
+    nanosleep(&ts, nullptr);
+  }
+}
+
+// Polls `condition` every 20 ms until it holds; false once `process` has used `cpuSeconds` of
+// CPU time since the call without it holding, or has ended. The verdict follows the work the
+// child did rather than the wall clock, so a child that a loaded machine runs slowly is given
+// its time. `guard` bounds the wall time only against a child that idles.
+template <class F>
+bool WaitForWhileWorking(F condition, Process& process, double cpuSeconds,
+                         std::chrono::milliseconds guard = std::chrono::minutes(2)) {
+  const auto deadline = std::chrono::steady_clock::now() + guard;
+  const double from = process.CpuSeconds();
+  while (true) {
+    if (condition()) return true;
+    if (!process.Running() || process.CpuSeconds() - from > cpuSeconds ||
+        std::chrono::steady_clock::now() > deadline)
+      return false;
     struct timespec ts{0, 20 * 1000 * 1000};
     nanosleep(&ts, nullptr);
   }
