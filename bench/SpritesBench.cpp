@@ -70,14 +70,19 @@ struct Rig {
   std::unique_ptr<VQ_2D_Light> light;
 };
 
-void FlowFrame(benchmark::State& state) {
+// A 64 x 64 recording device that records nothing (no trace, no pixels).
+std::unique_ptr<gfx::Device> QuietNullDevice() {
   gfx::PresentParams params;
   params.backBufferWidth = 64;
   params.backBufferHeight = 64;
   gfx::NullOptions options;
   options.trace = false;
   options.pixels = false;
-  Rig rig(gfx::Device::CreateNull(params, options));
+  return gfx::Device::CreateNull(params, options);
+}
+
+void FlowFrame(benchmark::State& state) {
+  Rig rig(QuietNullDevice());
   const auto count = static_cast<unsigned>(state.range(0));
   VQ_FlowConstructor snow;
   snow.spriteCount.value = count;
@@ -204,13 +209,7 @@ BENCHMARK(DischargeFrameGl)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The explosion's steady frame (Update and Draw of its one sprite, with our library's effect
 // 5101 and both pictures) on the null device; "allocs_per_frame" as for the flow.
 void ExplosionFrame(benchmark::State& state) {
-  gfx::PresentParams params;
-  params.backBufferWidth = 64;
-  params.backBufferHeight = 64;
-  gfx::NullOptions options;
-  options.trace = false;
-  options.pixels = false;
-  Rig rig(gfx::Device::CreateNull(params, options));
+  Rig rig(QuietNullDevice());
   std::ifstream in(std::string(GLIMVANE_SOURCE_DIR) + "/resources/library/effects/explosion5101.fx",
                    std::ios::binary);
   const std::vector<uint8_t> effect{std::istreambuf_iterator<char>(in),

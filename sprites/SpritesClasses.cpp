@@ -14,6 +14,7 @@
 #include "sprites/effects/VQ_SparkleConstructor.h"
 #include "sprites/flow/VQ_FlowConstructor.h"
 #include "sprites/fx/VQ_DischargeFXConstructor.h"
+#include "sprites/mesh/VQ_ButterflyConstructor.h"
 #include "sprites/fx/VQ_ExplosionConstructor.h"
 #include "sprites/mesh/VQ_3D_in_2D_array.h"
 #include "sprites/mesh/VQ_ClockConstructor.h"
@@ -48,5 +49,6 @@ void RegisterSpritesClasses() {
     RegisterClass<VQ_ExplosionConstructor>(registry, VQ_ExplosionConstructor::kName);
     RegisterClass<VQ_3D_in_2D_array_Constructor>(registry, VQ_3D_in_2D_array_Constructor::kName);
     RegisterClass<VQ_ClockConstructor>(registry, VQ_ClockConstructor::kName);
+    RegisterClass<VQ_ButterflyConstructor>(registry, VQ_ButterflyConstructor::kName);
   });
 }

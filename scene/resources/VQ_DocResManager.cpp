@@ -484,11 +484,11 @@ VQ_MeshData& VQ_DocResManager::GetMesh(const VQ_FileLink3& link, uint32_t stride
   VQ_MeshData& mesh = t.meshes[link.value];
   if (!mesh.IsEmpty() || brokenMeshes_.count(link.value) != 0) return mesh;
   std::vector<VQ_ResourceItem>& items = t.linkItems[link.value];
-  if (items.empty()) {
-    items.push_back(LibraryItem(link));
-    if (link.IsLibraryLink()) LoadBytes(items.back());
-  }
-  const VQ_ResourceItem& first = items.front();
+  if (items.empty()) items.push_back(LibraryItem(link));
+  VQ_ResourceItem& first = items.front();
+  // A library link's item, made here or read from the scene's item table (which keeps no bytes
+  // of a library), takes its bytes from the library.
+  if (!first.HasBytes() && link.IsLibraryLink()) LoadBytes(first);
   if (!first.HasBytes()) return mesh;  // the library may appear later
   if (!LoadMeshFromMemory(Bytes(first), stride, mesh)) {
     mesh = VQ_MeshData();

@@ -14,10 +14,6 @@
 
 namespace {
 
-float UnitOfProcessStream() {
-  return static_cast<float>(base::Rand()) / static_cast<float>(base::kRandMax);
-}
-
 // (r, g, b) / 255 of a colour value, red its low byte.
 void ColourFloats(COLORREF c, float (&out)[3]) {
   out[0] = static_cast<float>(c & 0xFFu) / 255.0f;
@@ -121,8 +117,8 @@ void VQ_ExplosionConstructor::Reset() {
 
 void VQ_ExplosionConstructor::NextShift() {
   if (randomShifts.value != 0) {
-    const float x = UnitOfProcessStream();
-    const float y = UnitOfProcessStream();
+    const float x = RandUnit();
+    const float y = RandUnit();
     currentShift = {x, y};
     return;
   }

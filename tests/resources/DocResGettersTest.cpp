@@ -212,6 +212,11 @@ TEST_F(DocResGetters, MeshesFromLibrariesAndTheirFailures) {
   EXPECT_TRUE(manager_.GetMesh(VQ_MeshFile(41, u"Meshes.dll"), 32).IsEmpty());
   EXPECT_EQ(Log().size(), 1u);  // once: broken bytes stay broken
   EXPECT_TRUE(manager_.GetMesh(VQ_MeshFile(40, u"NoSuch.dll"), 32).IsEmpty());
+  // A scene's item table names a library mesh without its bytes: they come from the library.
+  const VQ_MeshFile stored(40, u"MeshesToo.dll");
+  WriteLibrary("MeshesToo.dll", library);
+  manager_.GetTables().linkItems[stored.value] = {VQ_ResourceItem(40, u"MeshesToo.dll")};
+  EXPECT_EQ(manager_.GetMesh(stored, 32).faceCount, 4);
 }
 
 // A scene whose embedded mesh the X-file guard refuses plays without that object: the getters

@@ -9,6 +9,8 @@
 #include "tools/assetgen/LeafAssets.h"
 #include "tools/assetgen/LightPictures.h"
 #include "tools/assetgen/LinePictures.h"
+#include "tools/assetgen/MeshPictures.h"
+#include "tools/assetgen/Meshes.h"
 #include "tools/assetgen/Packs.h"
 #include "tools/assetgen/Pictures.h"
 #include "tools/assetgen/SpritePictures.h"
@@ -190,6 +192,20 @@ std::span<const Command> Commands() {
        "picture 3151: the 2 x 2 rain-drop atlas, a running drop in cell (0, 0) and three round "
        "drops, 128 x 128",
        &RainAtlas3151},
+      {"body6", "resources/library/pictures/body6.png",
+       "picture 6: the butterfly body's skin, a dark head, a furry thorax and a striped abdomen, "
+       "darker on the back, 32 x 64",
+       &ButterflyBody6},
+      {"body68", "resources/library/meshes/body68.x",
+       "mesh 68: the butterfly's body, convex, 36 long along z (head at +z, back towards -y)",
+       nullptr, &ButterflyBody68},
+      {"wing69", "resources/library/meshes/wing69.x",
+       "mesh 69: a butterfly wing, a flat 40 x 44 quad in the XZ plane from the hinge x = 0",
+       nullptr, &ButterflyWing69},
+      {"butterfly-wing", "resources/scenes/pictures/butterfly_wing.png",
+       "meshes scene: a butterfly wing, orange with a black rim and white spots, the hinge at "
+       "the left edge, 128 x 128",
+       &ButterflyWing},
       {"sprites-ray", "resources/scenes/pictures/sprites_ray.png",
        "sprites scene: a soft shaft of warm light, brightest at the top, 32 x 128", &EffectRay},
       {"sprites-glint", "resources/scenes/pictures/sprites_glint.png",

@@ -22,6 +22,7 @@
 //   scenebuild fields <output.zeq>                    field, path, trace, wanderers, fireflies and
 //                                                     the flight through space on our backdrop
 //   scenebuild tree <output.zeq> <picture>            every particle-tree class
+//   scenebuild meshes <output.zeq> [picture]          butterflies
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,6 +37,7 @@
 #include "tools/scenebuild/LightScenes.h"
 #include "tools/scenebuild/LightScenes2.h"
 #include "tools/scenebuild/LineScenes.h"
+#include "tools/scenebuild/MeshScenes.h"
 #include "tools/scenebuild/SampleScene.h"
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/scenebuild/SpriteScenes.h"
@@ -67,7 +69,8 @@ int Usage() {
                "       scenebuild lines <output.zeq> <picture>\n"
                "       scenebuild fields <output.zeq>\n"
 
-               "       scenebuild tree <output.zeq> <picture>\n");
+               "       scenebuild tree <output.zeq> <picture>\n"
+               "       scenebuild meshes <output.zeq> [picture]\n");
   return 2;
 }
 
@@ -117,6 +120,8 @@ int main(int argc, char** argv) {
       bytes = scenebuild::BuildFieldsScene();
     } else if (command == "tree" && argc == 4) {
       bytes = scenebuild::BuildTreeScene(argv[3]);
+    } else if (command == "meshes" && (argc == 3 || argc == 4)) {
+      bytes = scenebuild::BuildMeshesScene(argc == 4 ? argv[3] : "");
     } else {
       return Usage();
     }
