@@ -1,5 +1,5 @@
 // The 3D mesh objects' scene: one slide that stays on a picture (our library's backdrop unless
-// given), with butterflies.
+// given), with butterflies and a clock in its upper right.
 #pragma once
 
 #include <cstdint>

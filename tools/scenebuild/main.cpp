@@ -22,7 +22,7 @@
 //   scenebuild fields <output.zeq>                    field, path, trace, wanderers, fireflies and
 //                                                     the flight through space on our backdrop
 //   scenebuild tree <output.zeq> <picture>            every particle-tree class
-//   scenebuild meshes <output.zeq> [picture]          butterflies
+//   scenebuild meshes <output.zeq> [picture]          butterflies, a clock
 #include <cstdio>
 #include <cstring>
 #include <string>
