@@ -17,9 +17,8 @@
 #include "gfx/Device.h"
 
 class VQ_ABObj_Constructor;
-class VQ_SlideShow_Light;
-
 class VQ_DocResManager;
+class VQ_SlideShow_Light;
 
 namespace bench {
 
@@ -61,7 +60,6 @@ class SceneFrame {
   void Run(double seconds);
   // The time the next Draw steps on from.
   void SetTime(double seconds) { t_ = seconds; }
-  VQ_SlideShow_Light& Show() { return *show_; }
 
  private:
   gfx::Device& device_;

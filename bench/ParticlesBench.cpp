@@ -209,6 +209,10 @@ void GlFrames(benchmark::State& state, int glow) {
   system->appearance.glowMode.value = glow;
   system->timing.value = 1;
   ZQK_ParticleSystemMech mech(system);
+  if (!system->appearance.effect || system->appearance.CurrentFrame() == nullptr) {
+    state.SkipWithError("our library (effect 2021, picture 2022) not found beside the program");
+    return;
+  }
   double t = 0;
   for (int i = 0; i < 150; ++i) mech.Update(t += 1.0 / 60);
   const auto frame = [&] {
@@ -242,6 +246,10 @@ void OneTexturedQuad(benchmark::State& state) {
   look.textureLink.Assign(data);
   look.LoadTextures();
   look.LoadEffects();
+  if (!look.effect || look.CurrentFrame() == nullptr) {
+    state.SkipWithError("our library (effect 2021, picture 2022) not found beside the program");
+    return;
+  }
   ZQK_QuadMesh quad;
   quad.mesh.CreateQuads(1);
   DX_V::PCT* v = quad.mesh.LockQuads(0, 1);

@@ -85,10 +85,7 @@ bool VQ_DirectionBased::Read(VQ_Archive& ar, int32_t) {
 }
 
 bool VQ_DirectionBased::ReadDirectionRecord(VQ_Archive& ar) {
-  zqk_string name;
-  int32_t version = 0;
-  ar->ReadRecordHead(name, version);
-  return Read(ar, version);
+  return Read(ar, ar->ReadRecordVersion());
 }
 
 bool WriteDirectionBased(VQ_Archive& ar, VQ_DirectionBased& object) {
@@ -121,10 +118,7 @@ bool VQ_CentralBased::Read(VQ_Archive& ar, int32_t) {
 }
 
 bool VQ_CentralBased::ReadCentralRecord(VQ_Archive& ar) {
-  zqk_string name;
-  int32_t version = 0;
-  ar->ReadRecordHead(name, version);
-  return Read(ar, version);
+  return Read(ar, ar->ReadRecordVersion());
 }
 
 namespace {
@@ -187,9 +181,7 @@ void VQ_LineBased::BindLine(VQ_2D_Light& light) {
 }
 
 bool VQ_LineBased::ReadLineRecord(VQ_Archive& ar) {
-  zqk_string name;
-  int32_t version = 0;
-  ar->ReadRecordHead(name, version);
+  const int32_t version = ar->ReadRecordVersion();
   uint32_t u = 0;
   ar->Read(u);
   lineDirection.value = u;

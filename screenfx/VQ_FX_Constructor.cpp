@@ -230,10 +230,7 @@ bool VQ_FX_Constructor::Read(VQ_Archive& ar, int32_t version) {
 }
 
 bool VQ_FX_Constructor::ReadFXRecord(VQ_Archive& ar) {
-  zqk_string name;
-  int32_t version = 0;
-  ar->ReadRecordHead(name, version);
-  return VQ_FX_Constructor::Read(ar, version);
+  return VQ_FX_Constructor::Read(ar, ar->ReadRecordVersion());
 }
 
 // ---- the render object ----

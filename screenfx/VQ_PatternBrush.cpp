@@ -144,10 +144,8 @@ bool VQ_PatternBrushC::Write(VQ_Archive& ar) {
 }
 
 bool VQ_PatternBrushC::Read(VQ_Archive& ar, int32_t) {
-  zqk_string name;
-  int32_t version = 0;
-  ar->ReadRecordHead(name, version);  // the wrapped "VQ_PatternBrush" record
-  return VQ_PatternBrush::Read(ar, version);
+  // The wrapped "VQ_PatternBrush" record.
+  return VQ_PatternBrush::Read(ar, ar->ReadRecordVersion());
 }
 
 // ---- background copy ----

@@ -111,9 +111,7 @@ void ZQK_SigleObjectPath::Update(double time) {
 bool ZQK_SigleObjectPath::Read(VQ_Archive& ar, int32_t) {
   particle_records::Store(stepSpeed, ReadU32(ar));
   orientation.value = ReadI32(ar);
-  zqk_string name;
-  int32_t version = 0;
-  ar->ReadRecordHead(name, version);
+  ar->ReadRecordVersion();
   return ReadParticlePathCtrl(ar);
 }
 

@@ -87,9 +87,7 @@ bool ZQK_StaticObject::Read(VQ_Archive& ar, int32_t) { return ReadStaticObject(a
 bool ZQK_StaticObject::ReadStaticObject(VQ_Archive& ar) {
   particle_records::Store(spin, ReadU32(ar));
   spinDirection.value = ReadI32(ar);
-  zqk_string name;
-  int32_t version = 0;
-  ar->ReadRecordHead(name, version);
+  ar->ReadRecordVersion();
   return ReadSingleParticle(ar);
 }
 

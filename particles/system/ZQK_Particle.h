@@ -133,22 +133,18 @@ inline base::Vec3 DisplacedCentre(const ZQK_Particle& p) {
   return p.position + p.direction * p.factors[4] + p.perpendicular * p.factors[5];
 }
 
-// Asks the cache for the lines of the particle the quads read (everything up to the matrix);
-// the quad pass calls it some particles ahead of the one it writes: list nodes and particles
-// sit in different slabs, and each hop waits for the one before.
-inline void PrefetchForQuads(const ZQK_Particle* p) {
-  const char* bytes = reinterpret_cast<const char*>(p);
-  const char* end = reinterpret_cast<const char*>(&p->matrix + 1);
-  for (; bytes < end; bytes += 64) __builtin_prefetch(bytes);
-  __builtin_prefetch(end - 1);
+// Asks the cache for every line of [begin, end).
+inline void PrefetchRange(const void* begin, const void* end) {
+  const char* bytes = static_cast<const char*>(begin);
+  for (; bytes < static_cast<const char*>(end); bytes += 64) __builtin_prefetch(bytes);
+  __builtin_prefetch(static_cast<const char*>(end) - 1);
 }
-// The same for every line of the particle a step and its quad read.
-inline void PrefetchParticle(const ZQK_Particle* p) {
-  const char* bytes = reinterpret_cast<const char*>(p);
-  const char* end = reinterpret_cast<const char*>(p + 1);
-  for (; bytes < end; bytes += 64) __builtin_prefetch(bytes);
-  __builtin_prefetch(end - 1);
-}
+// The lines of the particle the quads read (everything up to the matrix); the quad pass calls
+// it some particles ahead of the one it writes: list nodes and particles sit in different
+// slabs, and each hop waits for the one before.
+inline void PrefetchForQuads(const ZQK_Particle* p) { PrefetchRange(p, &p->matrix + 1); }
+// Every line of the particle, for a step and its quad.
+inline void PrefetchParticle(const ZQK_Particle* p) { PrefetchRange(p, p + 1); }
 // The pieces of the particle's primary routine and of its inline routines.
 inline void PrefetchRoutines(const ZQK_Particle* p) {
   __builtin_prefetch(p->primary.Get());

@@ -56,10 +56,7 @@ int TruncatedQuotient(float q) {
 }
 
 bool ReadEmitterRecord(VQ_Archive& ar, ZQK_PSGeometry_Emitter& e) {
-  zqk_string name;
-  int32_t version = 0;
-  ar->ReadRecordHead(name, version);
-  return e.ZQK_PSGeometry_Emitter::Read(ar, version);
+  return e.ZQK_PSGeometry_Emitter::Read(ar, ar->ReadRecordVersion());
 }
 
 // The four transforms of the point, sector and rect kinds after their motion is set.

@@ -76,17 +76,11 @@ void DrawFixedFunction(const ZQK_QuadMesh& layer, gfx::Texture* frame, bool addi
 }
 
 bool ReadNodeRecord(VQ_Archive& ar, ZQK_PSTree_Node& node) {
-  zqk_string name;
-  int32_t version = 0;
-  ar->ReadRecordHead(name, version);
-  return node.ZQK_PSTree_Node::Read(ar, version);
+  return node.ZQK_PSTree_Node::Read(ar, ar->ReadRecordVersion());
 }
 
 bool ReadLeafRecord(VQ_Archive& ar, ZQK_PSTree_Leaf& leaf) {
-  zqk_string name;
-  int32_t version = 0;
-  ar->ReadRecordHead(name, version);
-  return leaf.ZQK_PSTree_Leaf::Read(ar, version);
+  return leaf.ZQK_PSTree_Leaf::Read(ar, ar->ReadRecordVersion());
 }
 
 }  // namespace

@@ -36,10 +36,7 @@ void WriteJitter(VQ_Archive& ar, const ZQK_JitterParam& j) {
 
 // The base record that follows a subclass's own fields.
 bool ReadBaseRecord(VQ_Archive& ar, ZQK_PtclSys_Geometry& g) {
-  zqk_string name;
-  int32_t version = 0;
-  ar->ReadRecordHead(name, version);
-  return g.ZQK_PtclSys_Geometry::Read(ar, version);
+  return g.ZQK_PtclSys_Geometry::Read(ar, ar->ReadRecordVersion());
 }
 
 }  // namespace

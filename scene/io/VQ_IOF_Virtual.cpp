@@ -66,6 +66,13 @@ void VQ_IOF_Virtual::ReadRecordHead(zqk_string& name, int32_t& version) {
   if (observer_) observer_(VQ_RecordHead{record_name_, read_version, at, depth_});
 }
 
+int32_t VQ_IOF_Virtual::ReadRecordVersion() {
+  zqk_string name;
+  int32_t version = 0;
+  ReadRecordHead(name, version);
+  return version;
+}
+
 void VQ_IOF_Virtual::WriteRecordHead(const zqk_string& name, int32_t version) {
   Write(name);
   Write(version);

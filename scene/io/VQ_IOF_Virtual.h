@@ -8,9 +8,7 @@
 //     ar->Read(speed_);                        // float
 //     const uint32_t n = ar->ReadCount(4, "point count");
 //     ...
-//     zqk_string base_name; int32_t base_version = 0;
-//     ar->ReadRecordHead(base_name, base_version);   // the base class's record follows
-//     return ZQK_Base::Read(ar, base_version);
+//     return ZQK_Base::Read(ar, ar->ReadRecordVersion());   // the base class's record follows
 //   }
 //
 // Encodings (little-endian): 8/16/32-bit values and floats in 1/2/4/4 bytes; 64-bit values in 8;
@@ -111,6 +109,9 @@ class VQ_IOF_Virtual {
   // Reads a record's class name and version and tells the observer. Every record head goes
   // through here so that tools see the record tree.
   void ReadRecordHead(zqk_string& name, int32_t& version);
+  // The same for a record whose class the reader knows already (a base class's record after
+  // its subclass's fields): the name selects nothing; returns the version.
+  int32_t ReadRecordVersion();
   void WriteRecordHead(const zqk_string& name, int32_t version);
 
   // Throws VQ_Error for `what` at the current offset, naming the record being read.

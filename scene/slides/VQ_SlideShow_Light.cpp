@@ -29,9 +29,7 @@ bool VQ_SlideShow_Light::Read(VQ_Archive& ar, int32_t /*version*/) {
   }
   const uint32_t audioCount = ar->ReadCount(8, "audio file count");
   for (uint32_t i = 0; i < audioCount; ++i) {
-    zqk_string name;
-    int32_t version = 0;
-    ar->ReadRecordHead(name, version);
+    const int32_t version = ar->ReadRecordVersion();
     auto file = std::make_unique<VQ_AudioFile>();
     file->Read(ar, version);
     audioFiles.push_back(VQ_SafePtr<VQ_AudioFile>(file.release()));

@@ -12,9 +12,7 @@ bool ZQK_Timing::Write(VQ_Archive& ar) {
 void ZQK_Timing::WriteHeader(VQ_Archive& ar) { ar->WriteRecordHead(u"ZQK_Timing", 1); }
 
 void ZQK_Timing::ReadBaseRecord(VQ_Archive& ar) {
-  zqk_string name;
-  int32_t version = 0;
-  ar->ReadRecordHead(name, version);
+  ar->ReadRecordVersion();
 }
 
 double ZQK_Timing::Update(double now) {

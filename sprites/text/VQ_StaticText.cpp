@@ -22,13 +22,6 @@ float CycleLength(const ZQK_RenderObjData& object) {
   return timeline != nullptr ? timeline->GetCycleLength() : 0.0f;
 }
 
-// The head of the next record level; its name and version select nothing.
-void SkipHead(VQ_Archive& ar) {
-  zqk_string name;
-  int32_t version = 0;
-  ar->ReadRecordHead(name, version);
-}
-
 }  // namespace
 
 void SetHandCursorHook(HandCursorHook hook) { g_handCursor.store(hook); }
@@ -99,7 +92,7 @@ bool VQ_StaticText::ReadStaticText(VQ_Archive& ar) {
   ReadColorAlpha(ar, thirdColor);
   value1.value = ReadU32(ar);
   value2.value = ReadU32(ar);
-  SkipHead(ar);
+  ar->ReadRecordVersion();  // the next record level: its head selects nothing
   return ReadStaticObject(ar);
 }
 
@@ -211,7 +204,7 @@ void VQ_ScrollingTex::Render(VQ_2D_Light*, int*) {
 
 bool VQ_ScrollingTex::Read(VQ_Archive& ar, int32_t) {
   direction.value = ReadI32(ar);
-  SkipHead(ar);
+  ar->ReadRecordVersion();  // the next record level: its head selects nothing
   return ReadStaticText(ar);
 }
 
@@ -247,7 +240,7 @@ int VQ_TextLink::OnMouseClick(int x, int y) {
 
 bool VQ_TextLink::Read(VQ_Archive& ar, int32_t) {
   linkValue.value = ReadU32(ar);
-  SkipHead(ar);
+  ar->ReadRecordVersion();  // the next record level: its head selects nothing
   return ReadStaticText(ar);
 }
 

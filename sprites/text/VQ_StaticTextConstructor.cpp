@@ -41,14 +41,6 @@ void InstallLegacyTiming(ZQK_SmartTiming& timing, uint32_t fadeIn, uint32_t fade
   timing.SetTiming(random);
 }
 
-// The head of the next record level; its name and version are not checked.
-int32_t NextVersion(VQ_Archive& ar) {
-  zqk_string name;
-  int32_t version = 0;
-  ar->ReadRecordHead(name, version);
-  return version;
-}
-
 }  // namespace
 
 // ---- VQ_StaticTextConstructor ----
@@ -114,7 +106,7 @@ bool VQ_StaticTextConstructor::ReadStaticTextFields(VQ_Archive& ar, int32_t vers
     ar->Read(key.name);
     ar->Read(key.flag);
   }
-  const int32_t baseVersion = NextVersion(ar);
+  const int32_t baseVersion = ar->ReadRecordVersion();
   const bool ok = VQ_StatBaseFXCtrl::Read(ar, baseVersion);
   if (version < 2 && legacy[2] != 0)
     InstallLegacyTiming(timing, legacy[0], legacy[1], legacy[2], legacy[3]);
@@ -192,7 +184,7 @@ bool VQ_ScrollingTextConstructor::Read(VQ_Archive& ar, int32_t version) {
     ar->Read(tileHeight);
     ar->Read(tileWidth);
   }
-  const int32_t baseVersion = NextVersion(ar);
+  const int32_t baseVersion = ar->ReadRecordVersion();
   return ReadStaticTextFields(ar, baseVersion);
 }
 
@@ -232,7 +224,7 @@ int VQ_TextLinkConstructor::OnMouseClick(int x, int y) {
 
 bool VQ_TextLinkConstructor::Read(VQ_Archive& ar, int32_t) {
   linkValue.value = ReadU32(ar);
-  const int32_t baseVersion = NextVersion(ar);
+  const int32_t baseVersion = ar->ReadRecordVersion();
   return ReadStaticTextFields(ar, baseVersion);
 }
 

@@ -33,9 +33,7 @@ Bytes Font(const std::vector<Bytes>& entries) {
 
 std::unique_ptr<VQ_AnimatedFont> ReadFont(const Bytes& bytes) {
   Reader in(Source::Memory, bytes);
-  zqk_string name;
-  int32_t version = 0;
-  in.ar()->ReadRecordHead(name, version);
+  const int32_t version = in.ar()->ReadRecordVersion();
   auto g = std::make_unique<VQ_AnimatedFont>();
   g->Read(in.ar(), version);
   EXPECT_EQ(in.ar()->BytesLeft(), 0u);
@@ -60,9 +58,7 @@ TEST(AnimatedFontRecord, HostileMapCountIsRefused) {
   Bytes bytes = Cat({Head("VQ_AnimatedFont", 1), W(""), U32(0), U32(0), U32(0), U32(0), U32(0),
                      I32(0), I32(100000000)});
   Reader in(Source::Memory, bytes);
-  zqk_string name;
-  int32_t version = 0;
-  in.ar()->ReadRecordHead(name, version);
+  const int32_t version = in.ar()->ReadRecordVersion();
   VQ_AnimatedFont g;
   try {
     g.Read(in.ar(), version);

@@ -27,9 +27,7 @@ Bytes RegionTail() {
 
 std::unique_ptr<VQ_BrownAnimation> ReadBrown(const Bytes& bytes) {
   Reader in(Source::Memory, bytes);
-  zqk_string name;
-  int32_t version = 0;
-  in.ar()->ReadRecordHead(name, version);
+  const int32_t version = in.ar()->ReadRecordVersion();
   auto g = std::make_unique<VQ_BrownAnimation>();
   g->Read(in.ar(), version);
   EXPECT_EQ(in.ar()->BytesLeft(), 0u);

@@ -82,9 +82,7 @@ inline scenebytes::Bytes StaticTail() {
 template <class T>
 std::unique_ptr<T> ReadRecord(const scenebytes::Bytes& bytes) {
   fixture::Reader in(fixture::Source::Memory, bytes);
-  zqk_string name;
-  int32_t version = 0;
-  in.ar()->ReadRecordHead(name, version);
+  const int32_t version = in.ar()->ReadRecordVersion();
   auto object = std::make_unique<T>();
   object->Read(in.ar(), version);
   EXPECT_EQ(in.ar()->BytesLeft(), 0u);

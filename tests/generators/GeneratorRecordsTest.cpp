@@ -98,9 +98,7 @@ TEST_P(GeneratorRecords, ReadsEveryFieldAndWritesTheCurrentVersion) {
   const RecordCase& c = GetParam();
   for (const Source source : {Source::Memory, Source::File}) {
     Reader in(source, c.bytes);
-    zqk_string name;
-    int32_t version = 0;
-    in.ar()->ReadRecordHead(name, version);
+    const int32_t version = in.ar()->ReadRecordVersion();
     std::unique_ptr<VQ_IOF_Item> object = c.read(in.ar(), version);
     EXPECT_EQ(in.ar()->BytesLeft(), 0u) << SourceName(source);
     EXPECT_EQ(Written(*object), c.rewritten) << SourceName(source);
@@ -236,9 +234,7 @@ TEST_P(GeneratorBadRecords, EndInAnErrorNamingWhatAndWhere) {
   const BadCase& c = GetParam();
   Reader in(Source::Memory, c.bytes);
   const std::string error = fixture::ErrorOf([&] {
-    zqk_string name;
-    int32_t version = 0;
-    in.ar()->ReadRecordHead(name, version);
+    const int32_t version = in.ar()->ReadRecordVersion();
     Tex3 g;
     g.Read(in.ar(), version);
   });

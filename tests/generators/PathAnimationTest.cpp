@@ -18,9 +18,7 @@ using fixture::Source;
 
 std::unique_ptr<VQ_PathAnimtion> ReadPath(const Bytes& bytes) {
   Reader in(Source::Memory, bytes);
-  zqk_string name;
-  int32_t version = 0;
-  in.ar()->ReadRecordHead(name, version);
+  const int32_t version = in.ar()->ReadRecordVersion();
   auto g = std::make_unique<VQ_PathAnimtion>();
   g->Read(in.ar(), version);
   EXPECT_EQ(in.ar()->BytesLeft(), 0u);

@@ -23,9 +23,7 @@ using fixture::Source;
 template <class T>
 std::unique_ptr<T> ReadRecord(const Bytes& bytes) {
   Reader in(Source::Memory, bytes);
-  zqk_string name;
-  int32_t version = 0;
-  in.ar()->ReadRecordHead(name, version);
+  const int32_t version = in.ar()->ReadRecordVersion();
   auto object = std::make_unique<T>();
   object->Read(in.ar(), version);
   EXPECT_EQ(in.ar()->BytesLeft(), 0u);

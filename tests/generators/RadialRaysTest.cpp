@@ -24,9 +24,7 @@ TEST(RadialRaysRecord, ReadAndWrittenBackIdentically) {
   const Bytes rays = Cat({Head("VQ_RadialRays", 1), U32(120), U32(16), U32(12), I32(-2), I32(1),
                           U32(77), U32(40), U32(50), I32(2), U32(100), U32(50), StaticTail()});
   Reader in(Source::Memory, rays);
-  zqk_string name;
-  int32_t version = 0;
-  in.ar()->ReadRecordHead(name, version);
+  const int32_t version = in.ar()->ReadRecordVersion();
   VQ_RadialRays g;
   g.Read(in.ar(), version);
   EXPECT_EQ(in.ar()->BytesLeft(), 0u);

@@ -181,48 +181,58 @@ TEST_P(BrokenMesh, GivesAnEmptyMeshAndAReason) {
   EXPECT_THAT(error, ::testing::HasSubstr(c.error));
 }
 
+// Binary X-file tokens, written one after the other behind the header.
+struct BinaryX {
+  std::vector<uint8_t> b = Bytes("xof 0303bin 0032");
+  BinaryX& Word(uint16_t w) {
+    b.push_back(uint8_t(w)), b.push_back(uint8_t(w >> 8));
+    return *this;
+  }
+  BinaryX& Dword(uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    return *this;
+  }
+  BinaryX& Name(const std::string& n) {
+    Word(1).Dword(uint32_t(n.size())), b.insert(b.end(), n.begin(), n.end());
+    return *this;
+  }
+  BinaryX& String(const std::string& n) {  // with its terminating ';'
+    Word(2).Dword(uint32_t(n.size())), b.insert(b.end(), n.begin(), n.end());
+    return Word(0x14);
+  }
+  BinaryX& Ints(const std::vector<uint32_t>& v) {
+    Word(6).Dword(uint32_t(v.size()));
+    for (uint32_t x : v) Dword(x);
+    return *this;
+  }
+  BinaryX& Floats(uint32_t n) {  // 0, 1, 0, 1...
+    Word(7).Dword(n);
+    for (uint32_t i = 0; i < n; ++i) Dword(0x3F800000u * (i % 2));
+    return *this;
+  }
+  BinaryX& Open() { return Word(0x0a); }
+  BinaryX& Close() { return Word(0x0b); }
+};
+
 // A binary mesh whose vertex count the importer would take from a float list (the list's own
 // length, then float bits as the face count).
 std::vector<uint8_t> BinaryMeshOfFloats() {
-  std::vector<uint8_t> b = Bytes("xof 0303bin 0032");
-  auto word = [&](uint16_t w) { b.push_back(uint8_t(w)), b.push_back(uint8_t(w >> 8)); };
-  auto dword = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-  };
-  word(1), dword(4), b.insert(b.end(), {'M', 'e', 's', 'h'});
-  word(0x0a);
-  word(7), dword(3);
-  for (int i = 0; i < 3; ++i) dword(0x3F800000);  // 1.0f
-  word(0x0b);
-  return b;
+  BinaryX x;
+  x.Name("Mesh").Open().Word(7).Dword(3);
+  for (int i = 0; i < 3; ++i) x.Dword(0x3F800000);  // 1.0f
+  return x.Close().b;
 }
 
 // A binary triangle whose normal face points past its one normal (the importer reads normals
 // through these indices unchecked).
 std::vector<uint8_t> BinaryNormalPastEnd() {
-  std::vector<uint8_t> b = Bytes("xof 0303bin 0032");
-  auto word = [&](uint16_t w) { b.push_back(uint8_t(w)), b.push_back(uint8_t(w >> 8)); };
-  auto dword = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-  };
-  auto name = [&](const std::string& n) { word(1), dword(uint32_t(n.size())), b.insert(b.end(), n.begin(), n.end()); };
-  auto ints = [&](std::vector<uint32_t> v) { word(6), dword(uint32_t(v.size())); for (uint32_t x : v) dword(x); };
-  auto floats = [&](uint32_t n) { word(7), dword(n); for (uint32_t i = 0; i < n; ++i) dword(0x3F800000u * (i % 2)); };
-  name("Mesh"), word(0x0a);
-  ints({3}), floats(9), ints({1, 3, 0, 1, 2});
-  name("MeshNormals"), word(0x0a);
-  ints({1}), floats(3), ints({1, 3, 0, 0, 5});
-  word(0x0b), word(0x0b);
-  return b;
+  BinaryX x;
+  x.Name("Mesh").Open().Ints({3}).Floats(9).Ints({1, 3, 0, 1, 2});
+  x.Name("MeshNormals").Open().Ints({1}).Floats(3).Ints({1, 3, 0, 0, 5});
+  return x.Close().Close().b;
 }
 
-std::vector<uint8_t> BinaryList(uint32_t count) {
-  std::vector<uint8_t> b = Bytes("xof 0303bin 0032");
-  const uint8_t token[] = {6, 0};
-  b.insert(b.end(), token, token + 2);
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(count >> (8 * i)));
-  return b;
-}
+std::vector<uint8_t> BinaryList(uint32_t count) { return BinaryX().Word(6).Dword(count).b; }
 
 // A triangle whose skin weight names vertex 50, after an object the importer skips which holds
 // a Mesh of 60 vertices: the weight must be checked against the triangle, not the skipped mesh.
@@ -236,24 +246,14 @@ std::vector<uint8_t> SkinWeightsAfterASkippedMesh() {
 // A binary triangle with a vertex index far past its three vertices, whose Mesh head is named
 // by a ';' token or opened by a string "{" (both read by the importer as a Mesh).
 std::vector<uint8_t> BinaryTriangleWithHead(bool string_brace) {
-  std::vector<uint8_t> b = Bytes("xof 0303bin 0032");
-  auto word = [&](uint16_t w) { b.push_back(uint8_t(w)), b.push_back(uint8_t(w >> 8)); };
-  auto dword = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-  };
-  auto ints = [&](std::vector<uint32_t> v) { word(6), dword(uint32_t(v.size())); for (uint32_t x : v) dword(x); };
-  word(1), dword(4), b.insert(b.end(), {'M', 'e', 's', 'h'});
+  BinaryX x;
+  x.Name("Mesh");
   if (string_brace) {
-    word(2), dword(1), b.push_back('{'), word(0x14);
+    x.String("{");
   } else {
-    word(0x14), word(0x0a);
+    x.Word(0x14).Open();
   }
-  ints({3});
-  word(7), dword(9);
-  for (int i = 0; i < 9; ++i) dword(0x3F800000u * (i % 2));
-  ints({1, 3, 0, 1, 999999});
-  word(0x0b);
-  return b;
+  return x.Ints({3}).Floats(9).Ints({1, 3, 0, 1, 999999}).Close().b;
 }
 
 // One triangle's corners repeated round a single face of the given size (the importer's
@@ -266,25 +266,13 @@ std::vector<uint8_t> FaceOfCorners(int corners) {
 
 // A binary Frame of the given name.
 std::vector<uint8_t> BinaryFrameNamed(const std::string& name) {
-  std::vector<uint8_t> b = Bytes("xof 0303bin 0032");
-  auto word = [&](uint16_t w) { b.push_back(uint8_t(w)), b.push_back(uint8_t(w >> 8)); };
-  auto text = [&](const std::string& n) {
-    word(1);
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(n.size() >> (8 * i)));
-    b.insert(b.end(), n.begin(), n.end());
-  };
-  text("Frame"), text(name), word(0x0a), word(0x0b);
-  return b;
+  return BinaryX().Name("Frame").Name(name).Open().Close().b;
 }
 
 // A binary Frame holding "{ Other }", which the importer would take for the head of an unknown
 // object reaching to the next '{'.
 std::vector<uint8_t> BinaryFrameWithReference() {
-  std::vector<uint8_t> b = BinaryFrameNamed("F");
-  b.resize(b.size() - 2);  // reopen the frame
-  const uint8_t reference[] = {0x0a, 0, 1, 0, 5, 0, 0, 0, 'O', 't', 'h', 'e', 'r', 0x0b, 0, 0x0b, 0};
-  b.insert(b.end(), reference, reference + sizeof(reference));
-  return b;
+  return BinaryX().Name("Frame").Name("F").Open().Open().Name("Other").Close().Close().b;
 }
 
 // Frames inside frames: the importer reads them recursively (a hundred thousand overflow its

@@ -146,9 +146,7 @@ TEST_F(GlassBall, OldRecordsRescaleTheSpeedAndTellTheObservers) {
   Counter counter;
   ball.speed.AppendControl(&counter);
   MemoryArchive in(GlassRecord(1, 66).Bytes());
-  zqk_string name;
-  int32_t version = 0;
-  in.Ar()->ReadRecordHead(name, version);
+  const int32_t version = in.Ar()->ReadRecordVersion();
   ASSERT_TRUE(ball.Read(in.Ar(), version));
   EXPECT_EQ(counter.changes, 2);  // 66 read, then 77
   ball.speed.Detach(&counter);

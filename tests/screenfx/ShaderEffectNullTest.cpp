@@ -102,9 +102,7 @@ TEST_F(ShaderEffects, FxRecordVersionsReadAndTheCurrentOneIsWrittenBackIdentical
   VQ_WavesFX held;
   held.phase.SetValue(9u);
   MemoryArchive in(Fx(3));
-  zqk_string name;
-  int32_t version = 0;
-  in.Ar()->ReadRecordHead(name, version);
+  const int32_t version = in.Ar()->ReadRecordVersion();
   held.VQ_FX_Constructor::Read(in.Ar(), version);
   EXPECT_EQ(held.phase.value, 0u);
 }

@@ -195,9 +195,7 @@ TEST_F(Effects2, CentreAndLineBasesKeepTheirRecords) {
   SmartCalbackCtrl<int> counter([](int* n) { ++*n; }, &notified, &c.centre);
   {
     MemoryArchive in(central);
-    zqk_string name;
-    int32_t version = 0;
-    in.Ar()->ReadRecordHead(name, version);
+    const int32_t version = in.Ar()->ReadRecordVersion();
     c.Read(in.Ar(), version);
     EXPECT_EQ(in.BytesLeft(), 0u);
   }

@@ -104,9 +104,7 @@ TEST_F(Creatures, CutFishRecordIsRefused) {
   const Bytes whole = FishRecord();
   const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(Head("VQ_FishConstructor", 1).size()) + 6);
   fixture::Reader in(fixture::Source::Memory, cut);
-  zqk_string name;
-  int32_t version = 0;
-  in.ar()->ReadRecordHead(name, version);
+  const int32_t version = in.ar()->ReadRecordVersion();
   VQ_FishConstructor fish;
   try {
     fish.Read(in.ar(), version);

@@ -4,6 +4,7 @@
 // state, and what it hands its effect on the recording device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -157,6 +158,15 @@ TEST_F(Explosion, LegacyTimingBecomesARandomTimeline) {
     check(*reread);
     EXPECT_EQ(Written(*reread), again);
   }
+  // Off parts whose sum passes 32 bits give a long pause, not a short one.
+  Bytes big = ExplosionRecord(1);
+  const Bytes huge = U32(0xFFFFFFF6u);
+  const size_t part1 = Head("VQ_ExplosionConstructor", 1).size() + 8 * 4;
+  std::copy(huge.begin(), huge.end(), big.begin() + static_cast<long>(part1));
+  auto far = ReadRecord<VQ_ExplosionConstructor>(big);
+  auto* random = dynamic_cast<ZQK_RandomTimeLine*>(far->timing.Current());
+  ASSERT_NE(random, nullptr);
+  EXPECT_EQ(random->times.waitRange.min.value, 429496828u);  // (0xFFFFFFF6 + 1000) / 10
 }
 
 TEST_F(Explosion, CutRecordsNameTheClassAndOffset) {

@@ -105,9 +105,7 @@ TEST_F(Flows, TruncatedEdgeControlIsRefused) {
                           I32(3), Edge(0, 100, 200, 0, 0)});
   const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(head.size()) + 30);
   fixture::Reader in(fixture::Source::Memory, cut);
-  zqk_string name;
-  int32_t version = 0;
-  in.ar()->ReadRecordHead(name, version);
+  const int32_t version = in.ar()->ReadRecordVersion();
   VQ_FlowConstructor flow;
   try {
     flow.Read(in.ar(), version);

@@ -6,8 +6,6 @@
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/sprites/sprites_gl_tests --gtest_filter='MeshesGl.*'
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "scene/slides/VQ_SlideContainer.h"
@@ -40,15 +38,6 @@ class MeshesGl : public test::SceneGlTest {
   test::Image Render(const std::vector<uint8_t>& bytes, double time) {
     return RenderSceneBytes(bytes, {.time = time, .picturePosition = 0});
   }
-  static int MaxDiff(const test::Image& a, const test::Image& b) {
-    int worst = 0;
-    for (uint32_t y = 0; y < a.height; ++y)
-      for (uint32_t x = 0; x < a.width; ++x) {
-        const test::Rgba p = a.At(x, y), q = b.At(x, y);
-        worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
-      }
-    return worst;
-  }
 };
 
 TEST_F(MeshesGl, MeshesSceneAtOneAndThreeSeconds) {
@@ -62,8 +51,8 @@ TEST_F(MeshesGl, MeshesSceneAtOneAndThreeSeconds) {
       1.0);
   const test::Image first = Render(bytes, 1.0);
   const test::Image later = Render(bytes, 3.0);
-  EXPECT_GT(MaxDiff(first, plain), 100);  // orange wings over the dark backdrop
-  EXPECT_GT(MaxDiff(first, later), 100);  // they flew on
+  EXPECT_GT(test::Compare(first, plain).maxDiff, 100);  // orange wings over the dark backdrop
+  EXPECT_GT(test::Compare(first, later).maxDiff, 100);  // they flew on
   EXPECT_EQ(test::CheckGolden(first, "meshes/meshes_1s.png", 8, 0.5), "");
   EXPECT_EQ(test::CheckGolden(later, "meshes/meshes_3s.png", 8, 0.5), "");
 }

@@ -178,9 +178,7 @@ TEST_F(SpriteBases, HostileRecordsNameTheFieldAndOffset) {
   const Bytes cut(whole.begin(), whole.end() - 10);
   for (const Bytes& bytes : {counted, cut}) {
     fixture::Reader in(fixture::Source::Memory, bytes);
-    zqk_string name;
-    int32_t version = 0;
-    in.ar()->ReadRecordHead(name, version);
+    const int32_t version = in.ar()->ReadRecordVersion();
     TestSprites fx;
     try {
       fx.Read(in.ar(), version);
