@@ -1,9 +1,10 @@
-// Cost of the sprite framework: a steady frame (Update and Draw) of a 10,000-sprite snow flow
-// on the null device, per sprite, with the heap allocations such a frame makes; and on the
-// headless GL context at 1920 x 1080 the glowing discharge's frame (glow target, composite,
-// sprites) next to one full-screen textured quad (the counter "ratio" is the discharge's time
-// over the quad's). The explosion: its frame on the null device, its full-screen draw on GL as a
-// ratio to the same quad, and one new noise shift after a million periods.
+// Cost of the sprite framework and the sprite effects: a steady frame (Update and Draw) of a
+// 10,000-sprite snow flow and of 1,000 live sprites of each sprite effect class on the null
+// device, per sprite, with the heap allocations such a frame makes; and on the headless GL
+// context at 1920 x 1080 the glowing discharge's frame (glow target, composite, sprites) next to
+// one full-screen textured quad (the counter "ratio" is the discharge's time over the quad's).
+// The explosion: its frame on the null device, its full-screen draw on GL as a ratio to the same
+// quad, and one new noise shift after a million periods.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -34,6 +36,13 @@
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/VQ_2D_Light.h"
+#include "sprites/effects/VQ_FishConstructor.h"
+#include "sprites/effects/VQ_FogConstructor.h"
+#include "sprites/effects/VQ_GodRayConstructor.h"
+#include "sprites/effects/VQ_GrassConstructor.h"
+#include "sprites/effects/VQ_LightingConstructor.h"
+#include "sprites/effects/VQ_SparkleConstructor.h"
+#include "sprites/effects/VQ_StatObjConstructor.h"
 #include "sprites/flow/VQ_FlowConstructor.h"
 #include "sprites/fx/VQ_DischargeFXConstructor.h"
 #include "sprites/fx/VQ_ExplosionConstructor.h"
@@ -81,27 +90,22 @@ std::unique_ptr<gfx::Device> QuietNullDevice() {
   return gfx::Device::CreateNull(params, options);
 }
 
-void FlowFrame(benchmark::State& state) {
-  Rig rig(QuietNullDevice());
-  const auto count = static_cast<unsigned>(state.range(0));
-  VQ_FlowConstructor snow;
-  snow.spriteCount.value = count;
-  snow.size.value = 12;
-  snow.speed = 40.0f;
-  snow.turbulence.SetValue(8, nullptr);
-  snow.driftRate.SetValue(6, nullptr);
-  snow.direction.SetValue(280, nullptr);
-  for (VQ_BoundControl* e : {&snow.topEdge, &snow.bottomEdge, &snow.leftEdge, &snow.rightEdge}) {
-    e->fadeOut.value = 400;
-    e->fadeIn.value = 400;
-  }
+// Gives `effect` a width x height picture in the rig's document.
+void GivePicture(Rig& rig, VQ_BaseSpriteProp& effect, int width = 16, int height = 16) {
   VQ_TextureSet set;
-  set.frames.push_back(rig.device->CreateTexture(16, 16, 1, 0, gfx::Format::A8R8G8B8,
-                                                 gfx::Pool::Managed));
-  set.width = set.height = 16;
-  snow.imageLink.value = VQ_LinkKey{u"flake.png", 1};
-  rig.manager.GetTables().textures[snow.imageLink.value] = set;
-  VQ_SpriteArrayObj object(static_cast<VQ_BaseSpriteProp*>(snow.Clone()));
+  set.frames.push_back(rig.device->CreateTexture(static_cast<uint32_t>(width),
+                                                 static_cast<uint32_t>(height), 1, 0,
+                                                 gfx::Format::A8R8G8B8, gfx::Pool::Managed));
+  set.width = static_cast<uint32_t>(width);
+  set.height = static_cast<uint32_t>(height);
+  set.aspect = static_cast<float>(height) / static_cast<float>(width);
+  effect.imageLink.value = VQ_LinkKey{u"sprite.png", 1};
+  rig.manager.GetTables().textures[effect.imageLink.value] = set;
+}
+
+// Steady frames of one sprite array: ten frames first, then Update and Draw per iteration; the
+// counters per live sprite and per frame.
+void SteadyFrames(benchmark::State& state, Rig& rig, ZQK_RenderObj& object, unsigned count) {
   double t = 0.0;
   for (int i = 0; i < 10; ++i) object.Update(t += 1.0 / 60.0);  // steady before counting
   const long before = AllocationCount();
@@ -116,7 +120,90 @@ void FlowFrame(benchmark::State& state) {
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetItemsProcessed(state.iterations() * count);
 }
+
+void FlowFrame(benchmark::State& state) {
+  Rig rig(QuietNullDevice());
+  const auto count = static_cast<unsigned>(state.range(0));
+  VQ_FlowConstructor snow;
+  snow.spriteCount.value = count;
+  snow.size.value = 12;
+  snow.speed = 40.0f;
+  snow.turbulence.SetValue(8, nullptr);
+  snow.driftRate.SetValue(6, nullptr);
+  snow.direction.SetValue(280, nullptr);
+  for (VQ_BoundControl* e : {&snow.topEdge, &snow.bottomEdge, &snow.leftEdge, &snow.rightEdge}) {
+    e->fadeOut.value = 400;
+    e->fadeIn.value = 400;
+  }
+  GivePicture(rig, snow);
+  VQ_SpriteArrayObj object(static_cast<VQ_BaseSpriteProp*>(snow.Clone()));
+  SteadyFrames(state, rig, object, count);
+}
 BENCHMARK(FlowFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One row per sprite effect class: the effect as a scene would set it up (its own defaults
+// otherwise), 1,000 sprites over the whole 1920 x 1080 view, every one live (the static
+// objects, flowers and discharges draw all theirs at the placed centre).
+struct EffectRow {
+  const char* name;
+  std::function<std::unique_ptr<VQ_ParticleSystemCtrl>()> make;
+  int width = 16, height = 16;  // the picture
+};
+
+template <class T>
+std::function<std::unique_ptr<VQ_ParticleSystemCtrl>()> Make(
+    std::function<void(T&)> set = nullptr) {
+  return [set] {
+    auto effect = std::make_unique<T>();
+    effect->size.value = 32;
+    if (auto* placed = dynamic_cast<VQ_StatObjConstructor*>(effect.get())) {
+      placed->placement.extra1.value = 960;
+      placed->placement.extra2.value = 540;
+    }
+    if (set) set(*effect);
+    return std::unique_ptr<VQ_ParticleSystemCtrl>(std::move(effect));
+  };
+}
+
+const EffectRow kEffectRows[] = {
+    {"GodRays", Make<VQ_GodRayConstructor>([](auto& e) { e.phaseSpeed = 0.25f; }), 16, 64},
+    {"Sparkles", Make<VQ_SparkleConstructor>([](auto& e) { e.phaseSpeed = 1.2f; })},
+    {"Fish", Make<VQ_FishConstructor>(), 32, 16},
+    {"Ghosts", Make<VQ_GhostConstructor>(), 16, 16},
+    {"Birds", Make<VQ_BirdConstructor>(), 32, 16},
+    {"Fog", Make<VQ_FogConstructor>()},
+    {"Lightning", Make<VQ_LightingConstructor>([](auto& e) {
+       e.delayMin.value = 0;  // flash again at once: every sprite busy
+       e.delayMax.value = 10;
+     }), 16, 64},
+    {"Grass", Make<VQ_GrassConstructor>(), 16, 64},
+    {"StaticObjects", Make<VQ_StatObjConstructor>([](auto& e) { e.angle.value = 30; })},
+    {"Flowers", Make<VQ_FlowerConstructor>(), 16, 32},
+    {"Discharges", Make<VQ_DischargeConstructor>([](auto& e) {
+       e.stripFrameCount = 4;
+       e.stripOn = 1;
+       e.stripRate = 12.0f;
+     }), 64, 16},
+};
+
+void EffectFrame(benchmark::State& state, const EffectRow& row) {
+  Rig rig(QuietNullDevice());
+  constexpr unsigned kCount = 1000;
+  std::unique_ptr<VQ_ParticleSystemCtrl> effect = row.make();
+  effect->spriteCount.value = kCount;
+  GivePicture(rig, *effect, row.width, row.height);
+  std::unique_ptr<ZQK_RenderObj> object(effect->CreateRenderObject());
+  SteadyFrames(state, rig, *object, kCount);
+}
+
+const bool kEffectRowsRegistered = [] {
+  for (const EffectRow& row : kEffectRows) {
+    benchmark::RegisterBenchmark((std::string("EffectFrame/") + row.name).c_str(),
+                                 [&row](benchmark::State& state) { EffectFrame(state, row); })
+        ->Unit(benchmark::kMicrosecond);
+  }
+  return true;
+}();
 
 using bench::Clock;
 using bench::FullScreenQuadSeconds;
@@ -207,7 +294,7 @@ void DischargeFrameGl(benchmark::State& state) {
 BENCHMARK(DischargeFrameGl)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The explosion's steady frame (Update and Draw of its one sprite, with our library's effect
-// 5101 and both pictures) on the null device; "allocs_per_frame" as for the flow.
+// 5101 and both pictures) on the null device; the counters as for the flow.
 void ExplosionFrame(benchmark::State& state) {
   Rig rig(QuietNullDevice());
   std::ifstream in(std::string(GLIMVANE_SOURCE_DIR) + "/resources/library/effects/explosion5101.fx",
@@ -230,16 +317,7 @@ void ExplosionFrame(benchmark::State& state) {
     state.SkipWithError("effect 5101 does not build");
     return;
   }
-  double t = 0.0;
-  for (int i = 0; i < 10; ++i) object.Update(t += 1.0 / 60.0);
-  const long before = AllocationCount();
-  for (auto _ : state) {
-    object.Update(t += 1.0 / 60.0);
-    object.Draw(rig.light.get());
-  }
-  state.counters["allocs_per_frame"] = benchmark::Counter(
-      static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations()));
-  state.SetItemsProcessed(state.iterations());
+  SteadyFrames(state, rig, object, 1);
 }
 BENCHMARK(ExplosionFrame);
 

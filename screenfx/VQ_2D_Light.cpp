@@ -229,6 +229,9 @@ void VQ_2D_Light::DrawSprites(VQ_SpriteBatch* sprites) {
   device->SetTextureStageState(0, TextureStageState::ColorArg2, gfx::kTaDiffuse);
   const bool additive = sprites->BlendMode() == 1;
   VQ_Texture overlay = sprites->GetTexture();
+  // Both factors: a replacing pass inside a light map leaves the source factor at One when its
+  // effect names none, and with One a picture's colour under alpha 0 would show as a square.
+  device->SetRenderState(RenderState::SrcBlend, U(gfx::Blend::SrcAlpha));
   device->SetRenderState(RenderState::DestBlend,
                          U(overlay || !additive ? gfx::Blend::InvSrcAlpha : gfx::Blend::One));
   device->SetTexture(0, frame);

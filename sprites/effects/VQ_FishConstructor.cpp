@@ -54,19 +54,19 @@ void VQ_FishConstructor::FishUpdate(VQ_Sprite& sprite) {
   p.x += v.x * viewStep;
   p.y += v.y * viewStep;
   const float half_width = std::fabs(sprite.halfWidth);
-  if (ViewLeft() > p.x + half_width) {
+  if (frameView.left > p.x + half_width) {
     v.x = std::fabs(v.x);
     sprite.halfWidth = half_width;
     exportFlag = 1;
-  } else if (p.x - half_width > ViewRight()) {
+  } else if (p.x - half_width > frameView.right) {
     v.x = -std::fabs(v.x);
     sprite.halfWidth = -half_width;
     exportFlag = 1;
   }
-  if (ViewTop() > p.y - sprite.halfHeight) {
+  if (frameView.top > p.y - sprite.halfHeight) {
     v.y = std::fabs(v.y);
     exportFlag = 1;
-  } else if (p.y + sprite.halfHeight > ViewBottom()) {
+  } else if (p.y + sprite.halfHeight > frameView.bottom) {
     v.y = -std::fabs(v.y);
     exportFlag = 1;
   }

@@ -9,10 +9,10 @@ using sprites::UnitDraw;
 
 namespace {
 
-// `axis` turned by `rotation` as a point, at unit length again.
+// `axis` turned by the step rotation, at unit length again.
 base::Vec3 Turned(base::Vec3 axis, const base::Matrix& rotation) {
-  const base::Vec3 turned = base::Vec3TransformCoord(axis, rotation);
-  const float length = base::Vec3Length(turned);
+  const base::Vec3 turned = sprites::TurnAboutZ(axis, rotation);
+  const float length = std::sqrt(base::Vec3Dot(turned, turned));
   return length > 0.0f ? turned * (1.0f / length) : axis;
 }
 
@@ -53,10 +53,10 @@ void VQ_FogConstructor::UpdateSprite(VQ_Sprite& sprite) {
   p.x += v.x * viewStep;
   p.y += v.y * viewStep;
   sprite.StepPhase(*this, false);
-  if (p.y > ViewBottom()) v.y = -std::fabs(v.y);
-  if (p.y < ViewTop()) v.y = std::fabs(v.y);
-  if (p.x < ViewLeft()) v.x = std::fabs(v.x);
-  if (p.x > ViewRight()) v.x = -std::fabs(v.x);
+  if (p.y > frameView.bottom) v.y = -std::fabs(v.y);
+  if (p.y < frameView.top) v.y = std::fabs(v.y);
+  if (p.x < frameView.left) v.x = std::fabs(v.x);
+  if (p.x > frameView.right) v.x = -std::fabs(v.x);
   sprite.firstAxis = Turned(sprite.firstAxis, sprite.stepRotation);
   sprite.secondAxis = Turned(sprite.secondAxis, sprite.stepRotation);
   sprite.color = MakeSpriteColour(*this, sprite.phase);

@@ -9,8 +9,13 @@
 using sprites::UnitDraw;
 
 float SwayLean(double s, float amplitude) {
-  const double degrees = 180.0 - (s * amplitude + 90.0);
-  return sprites::AxisLean(static_cast<float>(degrees * 3.14159265358979 / 180.0));
+  const double lean = s * amplitude;  // degrees from the upright
+  // 1 / tan(90 - lean) is tan(lean): for the leans a sway really takes, tan of the small angle
+  // is the same value without the slow argument next to 90 degrees.
+  constexpr double kRadPerDegree = 3.14159265358979 / 180.0;
+  if (std::fabs(lean) < 45.0) return static_cast<float>(std::tan(lean * kRadPerDegree));
+  const double degrees = 180.0 - (lean + 90.0);
+  return sprites::AxisLean(static_cast<float>(degrees * kRadPerDegree));
 }
 
 bool VQ_GrassConstructor::Write(VQ_Archive& ar) {

@@ -90,7 +90,7 @@ uint32_t VQ_FlowerConstructor::FadeColour(uint32_t argb) {
 void VQ_FlowerConstructor::UpdateSprite(VQ_Sprite& sprite) {
   const double s = std::sin(spriteSpeed.total + static_cast<double>(sprite.velocity.y));
   const float k = SwayLean(s, swayAmplitude);
-  sprite.secondAxis = base::Vec3TransformCoord({k, 1.0f, 0.0f}, rotation);
+  sprite.secondAxis = sprites::TurnAboutZ({k, 1.0f, 0.0f}, rotation);
   const float lean = sprite.halfHeight * k;
   sprite.position.x = static_cast<float>(placement.extra1.value) - sprite.firstAxis.x * lean;
   sprite.position.y = static_cast<float>(placement.extra2.value) - sprite.firstAxis.y * lean;

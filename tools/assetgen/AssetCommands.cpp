@@ -221,7 +221,7 @@ std::span<const Command> Commands() {
        "halo, 64 x 64",
        &EffectGhost},
       {"sprites-bird", "resources/scenes/pictures/sprites_bird.png",
-       "sprites scene: a dark gliding bird, wings raised and bent at the wrists, 64 x 32",
+       "sprites scene: a pale gliding bird, wings raised and bent at the wrists, 64 x 32",
        &EffectBird},
       {"sprites-fog", "resources/scenes/pictures/sprites_fog.png",
        "sprites scene: a lumpy, soft grey-white fog puff, 64 x 64", &EffectFogPuff},

@@ -175,7 +175,7 @@ QImage EffectBird() {
     const double head = Ellipse(p, {37, 17}, 2.6, 2.2);
     const double tail = Ellipse(p, {26, 20}, 4.0, 1.6);
     const double shape = std::max({thick - wing, body, head, tail});
-    return Rgba{38, 40, 52, Cover(shape)};
+    return Rgba{214, 220, 232, Cover(shape)};
   });
 }
 

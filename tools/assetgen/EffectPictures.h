@@ -14,7 +14,7 @@ QImage EffectGlint();
 QImage EffectFish();
 // A pale ghost: a round head, a scalloped hem, dark eyes and mouth, in a faint halo, 64 x 64.
 QImage EffectGhost();
-// A dark gliding bird, wings raised and bent at the wrists, 64 x 32.
+// A pale gliding bird (a gull in moonlight), wings raised and bent at the wrists, 64 x 32.
 QImage EffectBird();
 // A lumpy, soft grey-white fog puff, 64 x 64.
 QImage EffectFogPuff();

@@ -124,7 +124,7 @@ void AddCreatureSprites(VQ_SlideContainer& slide, float, float) {
   random->times.fadeOut.SetValue(80);
   AddObject(slide, ghosts);
 
-  auto* birds = Effect<VQ_BirdConstructor>(u"birds", 5, 48, "sprites_bird.png", 0.0f, 1.0f, 0.0f,
+  auto* birds = Effect<VQ_BirdConstructor>(u"birds", 5, 60, "sprites_bird.png", 0.0f, 1.0f, 0.0f,
                                            0.4f);
   birds->scaleMin = 0.6f;
   AddObject(slide, birds);
