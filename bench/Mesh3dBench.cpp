@@ -1,5 +1,5 @@
 // Cost of the 3D mesh objects: a steady frame (UpdateWorld of every instance and the recorded
-// draws) of 100 butterflies on the null device, per instance, with the heap allocations such a
+// draws) of 100 butterflies and of a clock on the null device, per instance, with the heap allocations such a
 // frame makes (goal 0); and on the headless GL context at 1920 x 1080 the butterflies' draw next
 // to one full-screen textured quad (the counter "ratio" is their time over the quad's); 2000
 // falling leaves on the null device, per leaf.
@@ -19,6 +19,7 @@
 #include "screenfx/VQ_2D_Light.h"
 #include "sprites/mesh/VQ_3D_in_2D_array.h"
 #include "sprites/mesh/VQ_ButterflyConstructor.h"
+#include "sprites/mesh/VQ_ClockConstructor.h"
 #include "tests/particles/AllocationCounter.h"
 #include "tools/scenebuild/SceneBuilder.h"
 #include "tools/zeqrender/SceneRender.h"
@@ -113,6 +114,18 @@ void LeavesFrame(benchmark::State& state) {
   Frames(state, *object, rig.light.get(), static_cast<int>(state.range(0)));
 }
 BENCHMARK(LeavesFrame)->Arg(2000)->Unit(benchmark::kMicrosecond);
+// One clock with our library's mesh, dial and hands (each hand reads the wall clock).
+void ClockFrame(benchmark::State& state) {
+  Rig rig;
+  VQ_ClockConstructor clock;
+  std::unique_ptr<ZQK_RenderObj> object(clock.CreateRenderObject());
+  if (static_cast<VQ_3DObjArray*>(object.get())->Entries()[0].MeshGeometry().IsEmpty()) {
+    state.SkipWithError("no clock mesh (Ulbrame.dll beside the program?)");
+    return;
+  }
+  Frames(state, *object, rig.light.get(), 1);
+}
+BENCHMARK(ClockFrame);
 
 // A dark 1920 x 1080 picture in the temporary folder: the slide, and so the scene frame the
 // butterflies fly in, is the screen's size.

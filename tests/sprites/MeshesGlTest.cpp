@@ -1,6 +1,6 @@
 // The 3D mesh objects on the GL device through the headless renderer's own path (scene written
 // by the scene builder, loaded, prepared and drawn by zeqrender): the meshes scene at 1 s and
-// 3 s against its goldens.
+// 3 s against its goldens (the clock at 10:08:00).
 //
 // Regenerate the goldens with
 //   GLIMVANE_UPDATE_GOLDENS=1 build/asan/tests/sprites/sprites_gl_tests --gtest_filter='MeshesGl.*'
@@ -10,6 +10,7 @@
 
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
+#include "sprites/mesh/WallClock.h"
 #include "tests/support/SceneGlTest.h"
 #include "tools/scenebuild/MeshScenes.h"
 #include "tools/scenebuild/SceneBuilder.h"
@@ -28,6 +29,11 @@ class MeshesGl : public test::SceneGlTest {
     ASSERT_TRUE(test::WritePng((Dir() / "backdrop.png").string(),
                                test::Checker(320, 240, 40, test::Rgba{34, 46, 40, 255},
                                              test::Rgba{46, 60, 52, 255})));
+    SetFixedLocalTime(10, 8, 0);  // the clock shows the same time in every run
+  }
+  void TearDown() override {
+    SetLocalTimeSource(nullptr);
+    test::SceneGlTest::TearDown();
   }
   test::Image Render(const std::vector<uint8_t>& bytes, double time) {
     return RenderSceneBytes(bytes, {.time = time, .picturePosition = 0});

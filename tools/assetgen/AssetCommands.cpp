@@ -2,6 +2,7 @@
 // family) and one line here, and records the command in docs/resources.md.
 #include "tools/assetgen/AssetCommands.h"
 
+#include "tools/assetgen/ClockAssets.h"
 #include "tools/assetgen/EffectPictures.h"
 #include "tools/assetgen/GeneratorPictures.h"
 #include "tools/assetgen/GenPictures.h"
@@ -252,6 +253,18 @@ std::span<const Command> Commands() {
        "meshes scene: the falling leaf's picture, an autumn leaf with veins on transparent, "
        "64 x 64",
        &LeafPicture},
+      {"clockdial71", "resources/library/pictures/clockdial71.png",
+       "picture 71: the clock's dial, a cream face in a dark rim with twelve hour marks (longer "
+       "at 12, 3, 6, 9), transparent outside, 12 at the top, 256 x 256",
+       &ClockDial71},
+      {"clockhand72", "resources/library/pictures/clockhand72.png",
+       "picture 72: the clock's hand, dark, pointing to v = 0, tapering to its tip, a short tail "
+       "below the pivot 5/6 down, 16 x 96",
+       &ClockHand72},
+      {"clockquad70", "resources/library/meshes/clockquad70.x",
+       "mesh 70: the clock's flat quad, 100 x 100 in the XZ plane about the origin, u 0 -> 1 "
+       "along +x, v 0 at z = +50 (text X file)",
+       nullptr, &ClockQuad70},
   };
   return kCommands;
 }

@@ -1,9 +1,14 @@
 // The 3D mesh objects' scene (see MeshScenes.h).
 #include "tools/scenebuild/MeshScenes.h"
 
+#include <algorithm>
+
+#include "scene/registry/StartupObjects.h"
+#include "scene/resources/VQ_DocResManager.h"
 #include "scene/slides/VQ_SlideContainer.h"
 #include "scene/slides/VQ_SlideShow_Light.h"
 #include "sprites/mesh/VQ_ButterflyConstructor.h"
+#include "tools/scenebuild/ClockScene.h"
 #include "tools/scenebuild/LeafScenes.h"
 #include "tools/scenebuild/SceneBuilder.h"
 
@@ -44,6 +49,15 @@ std::vector<uint8_t> BuildMeshesScene(const std::filesystem::path& picture) {
     VQ_SlideContainer* slide = AddPictureSlide(show, u"Meshes", path);
     slide->mode = 1;  // one slide that stays
     AddButterflies(*slide);
+    int w = 256, h = 256;
+    if (VQ_DocResManager* manager = CurrentDocResManagerSlot()) {
+      const VQ_TextureSet& set = manager->GetTextures(slide->content->imageLink);
+      if (set.width > 0 && set.height > 0) {
+        w = static_cast<int>(set.width);
+        h = static_cast<int>(set.height);
+      }
+    }
+    AddClock(*slide, w * 4 / 5, h / 4, static_cast<unsigned>(std::min(w, h) * 2 / 5));
     AddFallingLeaves(*slide, 30);
   });
 }

@@ -1,5 +1,5 @@
 // The 3D mesh objects' scene: one slide that stays on a picture (our library's backdrop unless
-// given), with butterflies and falling leaves.
+// given), with butterflies, a clock in its upper right and falling leaves.
 #pragma once
 
 #include <cstdint>

@@ -22,7 +22,7 @@
 //   scenebuild fields <output.zeq>                    field, path, trace, wanderers, fireflies and
 //                                                     the flight through space on our backdrop
 //   scenebuild tree <output.zeq> <picture>            every particle-tree class
-//   scenebuild meshes <output.zeq> [picture]          butterflies, falling leaves
+//   scenebuild meshes <output.zeq> [picture]          butterflies, a clock, falling leaves
 #include <cstdio>
 #include <cstring>
 #include <string>

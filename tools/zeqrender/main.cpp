@@ -1,5 +1,5 @@
 // zeqrender: renders one frame of a scene headless to a PNG file.
-//   zeqrender [--size WxH] [--time SECONDS] [--pos MODE] -o OUT.png SCENE
+//   zeqrender [--size WxH] [--time SECONDS] [--pos MODE] [--clock HH:MM:SS] -o OUT.png SCENE
 // SCENE "builtin" renders the built-in scene. Exit status 0 written, 1 the scene could not be
 // loaded or rendered, 2 bad usage.
 #include <cstdio>
@@ -11,16 +11,20 @@
 #include "gfx/Device.h"
 #include "gfx/gl/GlContext.h"
 #include "gfx/gl/GlDevice.h"
+#include "sprites/mesh/WallClock.h"
 #include "tools/zeqrender/SceneRender.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: zeqrender [--size WxH] [--time SECONDS] [--pos MODE] -o OUT.png SCENE\n"
-               "  --size  back buffer size (default 800x600)\n"
-               "  --time  scene time in seconds (default 0)\n"
-               "  --pos   picture position: 0 stretch, 1 fit inside, 2 fill (default), 3 plain\n");
+               "usage: zeqrender [--size WxH] [--time SECONDS] [--pos MODE] [--clock HH:MM:SS] -o "
+               "OUT.png SCENE\n"
+               "  --size   back buffer size (default 800x600)\n"
+               "  --time   scene time in seconds (default 0)\n"
+               "  --pos    picture position: 0 stretch, 1 fit inside, 2 fill (default), 3 plain\n"
+               "  --clock  the local time of day the scene's clocks show, 24-hour (default: the\n"
+               "           computer's)\n");
   return 2;
 }
 
@@ -29,6 +33,21 @@ bool ParseTime(const char* text, double& out) {
   const double v = std::strtod(text, &end);
   if (end == text || *end != '\0' || !(v >= 0.0) || v > 86400.0) return false;
   out = v;
+  return true;
+}
+
+// "HH:MM:SS", two digits each (the ranges are the wall clock's to check).
+bool ParseClock(const std::string& text, int& h, int& m, int& s) {
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
+  int v[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const char a = text[3 * i], b = text[3 * i + 1];
+    if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+    v[i] = (a - '0') * 10 + (b - '0');
+  }
+  h = v[0];
+  m = v[1];
+  s = v[2];
   return true;
 }
 
@@ -48,6 +67,9 @@ int main(int argc, char** argv) {
       const std::string v = argv[++i];
       if (v.size() != 1 || v[0] < '0' || v[0] > '3') return Usage();
       options.picturePosition = v[0] - '0';
+    } else if (arg == "--clock" && hasValue) {
+      int h = 0, m = 0, s = 0;
+      if (!ParseClock(argv[++i], h, m, s) || !SetFixedLocalTime(h, m, s)) return Usage();
     } else if (arg == "-o" && hasValue) {
       output = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && scene.empty()) {
