@@ -187,7 +187,9 @@ void Effect::SetState(EffectState::Kind kind, uint32_t stage, uint32_t state, ui
 }
 
 void Effect::SetStageTexture(uint32_t stage, Texture* texture) {
-  if (saving_ && saved_textures_.count(stage) == 0) saved_textures_[stage] = device_->GetTexture(stage);
+  if (saving_ && std::none_of(saved_textures_.begin(), saved_textures_.end(),
+                              [stage](const auto& saved) { return saved.first == stage; }))
+    saved_textures_.emplace_back(stage, device_->GetTexture(stage));
   device_->SetTexture(stage, texture);
 }
 
@@ -286,6 +288,9 @@ void Effect::RestoreLocked() {
   saving_ = false;
   if (was_saving) {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) SetState(it->kind, it->stage, it->state, it->value);
+    // Put back in stage order (as a device trace reads them).
+    std::sort(saved_textures_.begin(), saved_textures_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [stage, texture] : saved_textures_) device_->SetTexture(stage, texture.Get());
     if (shader_saved_) device_->SetShader(saved_shader_.Get());
   }

@@ -27,6 +27,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Math.h"
@@ -105,7 +106,9 @@ class Effect : public RefCounted {
   std::vector<std::vector<std::vector<bool>>> named_;  // per technique and pass: params its code names
   bool begun_ = false, in_pass_ = false, saving_ = false;
   std::vector<Saved> saved_;
-  std::map<uint32_t, Ptr<Texture>> saved_textures_;
+  // Stage textures to put back at End, a stage once each; a vector keeps its room across
+  // frames, so a steady frame saves without allocating.
+  std::vector<std::pair<uint32_t, Ptr<Texture>>> saved_textures_;
   bool shader_saved_ = false;
   Ptr<Shader> saved_shader_;
   std::map<uint32_t, Ptr<Texture>> absent_;  // 1x1 textures by colour

@@ -8,6 +8,7 @@
 #include "gfx/Device.h"
 #include "gfx/Log.h"
 #include "gfx/effect/Effect.h"
+#include "tests/particles/AllocationCounter.h"
 
 namespace gfx {
 namespace {
@@ -242,6 +243,38 @@ TEST_F(EffectNull, EndRestoresWhatThePassesChangedAndCallerStatesWin) {
   effect_->EndPass();
   effect_->End();
   EXPECT_EQ(S().Rs(RenderState::CullMode), uint32_t(Cull::None));
+}
+
+TEST_F(EffectNull, ASteadyFrameSavesAndRestoresWithoutAllocating) {
+  // A device that keeps no trace, so that only the effect's own work is counted.
+  PresentParams p;
+  p.backBufferWidth = 32;
+  p.backBufferHeight = 32;
+  NullOptions quiet;
+  quiet.trace = false;
+  std::unique_ptr<Device> device = Device::CreateNull(p, quiet);
+  const std::string text(kGlow);
+  Ptr<Effect> effect =
+      Effect::Create(*device, std::vector<uint8_t>(text.begin(), text.end()), "glow.fx", nullptr);
+  ASSERT_TRUE(effect);
+  auto texture = [&] { return device->CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed); };
+  Ptr<Texture> first = texture(), mask = texture(), before = texture();
+  device->SetTexture(1, before.Get());
+  effect->SetTexture("Texture0", first.Get());
+  effect->SetTexture("Mask", mask.Get());
+  auto frame = [&] {
+    effect->Begin(nullptr, 0);
+    effect->BeginPass(0);
+    effect->EndPass();
+    effect->End();
+  };
+  frame();  // the first frames may size what later frames reuse
+  frame();
+  const long allocations = AllocationCount();
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(AllocationCount() - allocations, 0);
+  EXPECT_EQ(device->State().textures[0], nullptr) << "each frame puts the stages back";
+  EXPECT_EQ(device->State().textures[1], before);
 }
 
 TEST_F(EffectNull, TechniqueOfStatesAloneUsesFixedFunction) {
