@@ -55,6 +55,24 @@ std::unique_ptr<gfx::Device> NullDevice(uint32_t width, uint32_t height, bool tr
   return gfx::Device::CreateNull(p, options);
 }
 
+ObjectRig::ObjectRig(std::unique_ptr<gfx::Device> d) : device(std::move(d)) {
+  RegisterAllSceneClasses();
+  SetResourceDevice(device.get());
+  CurrentDocResManagerSlot() = &manager;
+  CurrentRenderContextSlot() = &context;
+  manager.SceneFrame().width = 1920;
+  manager.SceneFrame().height = 1080;
+  light = std::make_unique<VQ_2D_Light>();
+  light->CreateDeviceObjects();
+}
+
+ObjectRig::~ObjectRig() {
+  light.reset();
+  CurrentRenderContextSlot() = nullptr;
+  CurrentDocResManagerSlot() = nullptr;
+  SetResourceDevice(nullptr);
+}
+
 std::filesystem::path SaveScene(const std::vector<uint8_t>& bytes, const std::string& name) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("glimvane_bench_" + std::to_string(::getpid()) + "_" + name);

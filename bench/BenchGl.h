@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "gfx/Device.h"
+#include "host/render/ZQK_RenderContext.h"
+#include "scene/resources/VQ_DocResManager.h"
+#include "screenfx/VQ_2D_Light.h"
 
 class VQ_ABObj_Constructor;
-class VQ_DocResManager;
 class VQ_SlideShow_Light;
 
 namespace bench {
@@ -36,6 +38,21 @@ std::unique_ptr<gfx::Device> HeadlessDevice(benchmark::State& state, uint32_t wi
 // keeps CPU copies of the targets (what the tests that read pixels back pay).
 std::unique_ptr<gfx::Device> NullDevice(uint32_t width, uint32_t height, bool trace = false,
                                         bool pixels = true);
+
+// A document of 1920 x 1080 with a 2D light, and `device` (a recording device, as a rule) as
+// the resource device, all current on this thread until destruction: the set-up of the benches
+// that update and draw render objects one by one.
+struct ObjectRig {
+  explicit ObjectRig(std::unique_ptr<gfx::Device> d);
+  ~ObjectRig();
+  ObjectRig(const ObjectRig&) = delete;
+  ObjectRig& operator=(const ObjectRig&) = delete;
+
+  std::unique_ptr<gfx::Device> device;
+  VQ_DocResManager manager;
+  ZQK_RenderContext context;
+  std::unique_ptr<VQ_2D_Light> light;
+};
 
 // Writes `bytes` to a file of the temporary folder named after the process and `name`; the
 // caller removes it (or keeps it for the process's life).

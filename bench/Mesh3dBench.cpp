@@ -26,29 +26,10 @@
 
 namespace {
 
-// A null device without a trace, with a document of 1920 x 1080 and a 2D light, current on this
-// thread; meshes come from our library beside the program.
-struct Rig {
-  Rig() : device(bench::NullDevice(64, 64, false, false)) {
-    RegisterAllSceneClasses();
-    SetResourceDevice(device.get());
-    CurrentDocResManagerSlot() = &manager;
-    CurrentRenderContextSlot() = &context;
-    manager.SceneFrame().width = 1920;
-    manager.SceneFrame().height = 1080;
-    light = std::make_unique<VQ_2D_Light>();
-    light->CreateDeviceObjects();
-  }
-  ~Rig() {
-    light.reset();
-    CurrentRenderContextSlot() = nullptr;
-    CurrentDocResManagerSlot() = nullptr;
-    SetResourceDevice(nullptr);
-  }
-  std::unique_ptr<gfx::Device> device;
-  VQ_DocResManager manager;
-  ZQK_RenderContext context;
-  std::unique_ptr<VQ_2D_Light> light;
+// A quiet null device (no trace, no pixels) under the benches' object rig; meshes come from
+// our library beside the program.
+struct Rig : bench::ObjectRig {
+  Rig() : ObjectRig(bench::NullDevice(64, 64, false, false)) {}
 };
 
 // One steady frame of `object` per iteration, with the per-instance and allocation counters.

@@ -55,40 +55,10 @@
 
 namespace {
 
-// A recording device with a document of 1920 x 1080 and a 2D light, current on this thread.
-struct Rig {
-  explicit Rig(std::unique_ptr<gfx::Device> d) : device(std::move(d)) {
-    RegisterAllSceneClasses();
-    SetResourceDevice(device.get());
-    CurrentDocResManagerSlot() = &manager;
-    CurrentRenderContextSlot() = &context;
-    manager.SceneFrame().width = 1920;
-    manager.SceneFrame().height = 1080;
-    light = std::make_unique<VQ_2D_Light>();
-    light->CreateDeviceObjects();
-  }
-  ~Rig() {
-    light.reset();
-    CurrentRenderContextSlot() = nullptr;
-    CurrentDocResManagerSlot() = nullptr;
-    SetResourceDevice(nullptr);
-  }
-  std::unique_ptr<gfx::Device> device;
-  VQ_DocResManager manager;
-  ZQK_RenderContext context;
-  std::unique_ptr<VQ_2D_Light> light;
-};
+using Rig = bench::ObjectRig;
 
 // A 64 x 64 recording device that records nothing (no trace, no pixels).
-std::unique_ptr<gfx::Device> QuietNullDevice() {
-  gfx::PresentParams params;
-  params.backBufferWidth = 64;
-  params.backBufferHeight = 64;
-  gfx::NullOptions options;
-  options.trace = false;
-  options.pixels = false;
-  return gfx::Device::CreateNull(params, options);
-}
+std::unique_ptr<gfx::Device> QuietNullDevice() { return bench::NullDevice(64, 64, false, false); }
 
 // Gives `effect` a width x height picture in the rig's document.
 void GivePicture(Rig& rig, VQ_BaseSpriteProp& effect, int width = 16, int height = 16) {
