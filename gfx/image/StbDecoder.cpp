@@ -106,12 +106,22 @@ std::string MissingPixels(std::span<const uint8_t> b, PictureFile file) {
 // other layout) read a fixed count and are left to it.
 std::string BadHdrRuns(std::span<const uint8_t> b) {
   const std::string_view text(reinterpret_cast<const char*>(b.data()), b.size());
-  const size_t blank = text.find("\n\n");
-  if (blank == std::string_view::npos) return {};
-  const size_t lineEnd = text.find('\n', blank + 2);
+  // The header ends, as the library reads it, at the first line after the signature that is
+  // empty or starts with a zero byte; the resolution line follows it.
+  size_t start = text.find('\n');
+  if (start == std::string_view::npos) return {};
+  for (++start;; ) {
+    if (start >= text.size()) return {};
+    const size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) return {};
+    const bool last = end == start || text[start] == '\0';
+    start = end + 1;
+    if (last) break;
+  }
+  const size_t lineEnd = text.find('\n', start);
   if (lineEnd == std::string_view::npos) return {};
   int height = 0, width = 0;
-  const std::string line(text.substr(blank + 2, lineEnd - blank - 2));
+  const std::string line(text.substr(start, lineEnd - start));
   if (std::sscanf(line.c_str(), "-Y %d +X %d", &height, &width) != 2) return {};
   if (width < 8 || width >= 32768 || height <= 0) return {};
   size_t at = lineEnd + 1;

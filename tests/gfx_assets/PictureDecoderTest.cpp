@@ -244,7 +244,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "PNM: 16-bit pictures are not supported"},
         // A run-length scanline with a copy of 0 bytes, or cut short, hung the decoder.
         BadCase{"hdr_zero_copy", Hdr({2, 2, 0, 8, 0}), "HDR: bad run-length data"},
-        BadCase{"hdr_cut_runs", Hdr({2, 2, 0, 8, 0x88, 0x40}), "HDR: run-length data truncated"}),
+        BadCase{"hdr_cut_runs", Hdr({2, 2, 0, 8, 0x88, 0x40}), "HDR: run-length data truncated"},
+        // The header may also end at a line that starts with a zero byte (as the decoder reads it).
+        BadCase{"hdr_zero_byte_ends_header",
+                [] {
+                  std::vector<uint8_t> b = Bytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n");
+                  b.insert(b.end(), {0, 0, '\n'});
+                  const std::vector<uint8_t> rest = Bytes("-Y 4 +X 8\n");
+                  b.insert(b.end(), rest.begin(), rest.end());
+                  b.insert(b.end(), {2, 2, 0, 8, 0x84});
+                  return b;
+                }(),
+                "HDR: run-length data truncated"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The photos through a second, independent decoder (stb_image reads PNG and JPEG too): PNG must
