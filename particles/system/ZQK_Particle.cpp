@@ -52,14 +52,19 @@ void ZQK_RoutineArray::Clear() {
 // ---- ZQK_Particle ----
 
 ZQK_Particle::ZQK_Particle(ZQK_ParticlePool* pool, const base::Vec3& start)
-    : routines(pool), pool_(pool) {
+    : routines(pool) {
   Init(start);
+}
+
+ZQK_Particle::ZQK_Particle(ZQK_ParticleNest* nest, const base::Vec3& start)
+    : ZQK_Particle(nest->Pool(), start) {
+  nest_ = nest;
 }
 
 ZQK_Particle::~ZQK_Particle() {
   routines.Clear();
   primary.Release();
-  if (pool_ != nullptr) pool_->ParticleGone();
+  if (ZQK_ParticlePool* pool = Pool()) pool->ParticleGone();
 }
 
 void ZQK_Particle::Init(const base::Vec3& start) {
@@ -123,7 +128,8 @@ ZQK_ParticleHandle NewParticle(ZQK_ParticlePool& pool, const base::Vec3& start) 
     return ZQK_ParticleHandle();
   }
   pool.ParticleBorn();
-  return ZQK_ParticlePool::Make<ZQK_Particle>(&pool, &pool, start);
+  ZQK_ParticleNest* nest = ZQK_ParticleNest::Make(pool);
+  return ZQK_ParticleHandle::MakeIn<ZQK_Particle>(*nest, nest, start);
 }
 
 void StepParticles(ZQK_ParticleList& list, float step) {
@@ -139,7 +145,7 @@ void StepParticles(ZQK_ParticleList& list, float step) {
 ZQK_ParticleHandle& AddParticle(ZQK_ParticleList& list, const base::Vec3& start) {
   ZQK_ParticlePool* pool = list.get_allocator().Pool();
   ZQK_ParticleHandle made = pool != nullptr ? NewParticle(*pool, start)
-                                            : ZQK_ParticleHandle(new ZQK_Particle(nullptr, start));
+                                            : ZQK_ParticleHandle(new ZQK_Particle(static_cast<ZQK_ParticlePool*>(nullptr), start));
   if (!made) {
     // At the cap: nothing joins the list; the caller gets an empty handle.
     static thread_local ZQK_ParticleHandle none;
