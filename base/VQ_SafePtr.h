@@ -82,13 +82,6 @@ class VQ_SafePtr {
   explicit operator bool() const noexcept { return Get() != nullptr; }
 
   bool HasBlock() const noexcept { return block_ != nullptr; }
-  // Where the block lies (null without one), for prefetching a pooled object before it is
-  // needed without waiting for the block to be read.
-  const void* BlockAddress() const noexcept { return block_; }
-  // The allocator a pooled block came from (MakeIn), else null.
-  const void* AllocatorAddress() const noexcept {
-    return block_ != nullptr ? block_->allocator : nullptr;
-  }
   // Handles sharing this handle's block (0 without a block).
   int32_t UseCount() const noexcept { return block_ != nullptr ? block_->count : 0; }
   bool SharesBlockWith(const VQ_SafePtr& other) const noexcept { return block_ == other.block_; }

@@ -62,7 +62,7 @@ class BenchSystem : public ZQK_ParticleSystemCtrl {
       ZQK_Particle& p = *born[i];
       p.Attach<IPR_Kinematic>(false);
       appearance.InitParticle(
-          p, p.Make<IPR_ConstantAge>(lifetime_));
+          p, ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_ConstantAge>(pool.Get(), lifetime_));
       p.velocity = {0, -30, 0};
       particles.push_back(born[i]);
     }

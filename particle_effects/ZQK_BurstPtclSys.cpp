@@ -70,7 +70,7 @@ void ZQK_BurstPtclSys::InitParticle(ZQK_Particle& p) {
   const float r = static_cast<float>(range.value);
   const float lifetime = r == 0.0f ? 0.0f : r / speed.result;
   appearance.InitParticle(
-      p, p.Make<IPR_ConstantAge>(lifetime));
+      p, ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_ConstantAge>(p.Pool(), lifetime));
   p.Attach<IPR_Kinematic>(false);
   const float angle = static_cast<float>(direction.value);
   const float spread = static_cast<float>(direction.spread.value);

@@ -61,7 +61,8 @@ void ZQK_FieldPtclSys::EmitParticles(float, ZQK_Newborns& born) {
 }
 
 void ZQK_FieldPtclSys::InitFieldParticle(ZQK_Particle& p, float age) {
-  appearance.InitParticle(p, p.Make<IPR_ConstantAge>(lifetime.result));
+  appearance.InitParticle(p, ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_ConstantAge>(
+                                 p.Pool(), lifetime.result));
   p.values[0] = age;
   p.Attach<IPR_Kinematic>(false);
   p.velocity = direction.RandomDirection() * speed.result;

@@ -68,7 +68,8 @@ void ZQK_ParticlePath::InitPathParticle(ZQK_Particle& p) {
   const float L = path.totalLength;
   p.Attach<IPR_IncrementM>(false, kLateral, s, 1.0f, 0.0f, swellInEnd.result * L);
   p.Attach<IPR_IncrementM>(false, kLateral, 1.0f, e, swellOutStart.result * L, L);
-  auto tracker = p.Make<IPR_PathTracker>(p.Pool(), path, &speed, &bandWidth, speedSpread.result);
+  auto tracker = ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_PathTracker>(
+      p.Pool(), p.Pool(), path, &speed, &bandWidth, speedSpread.result);
   appearance.InitParticle(p, std::move(tracker));
 }
 

@@ -70,7 +70,8 @@ bool ZQK_ParticleTrace::SpawnTraceParticle(const base::Vec3& at, const base::Vec
   ZQK_ParticleHandle handle = NewParticle(*pool, at + offset);
   if (!handle) return false;
   ZQK_Particle& p = *handle;
-  appearance.InitParticle(p, p.Make<IPR_ConstantAge>(lifetime.result));
+  appearance.InitParticle(p, ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_ConstantAge>(
+                                 p.Pool(), lifetime.result));
   if (appearance.orientation.value == 1) {
     const base::Vec3 d = base::Vec3Normalize(along);
     base::Matrix turn;

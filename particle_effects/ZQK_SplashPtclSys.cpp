@@ -49,7 +49,8 @@ void ZQK_SplashPtclSys::EmitBatch(int n, ZQK_Newborns& born) {
 }
 
 void ZQK_SplashPtclSys::InitParticle(ZQK_Particle& p) {
-  appearance.InitParticle(p, p.Make<IPR_ConstantAge>(lifetime.result));
+  appearance.InitParticle(p, ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_ConstantAge>(
+                                 p.Pool(), lifetime.result));
   p.Attach<IPR_Kinematic>(false);
   p.velocity = direction.RandomDirection() * speed.result;
 }

@@ -103,7 +103,7 @@ void ZQK_StaticLineCtrl::RestartHead(float lifetime) {
   if (head == nullptr) return;
   head->routines.Clear();
   appearance.InitParticle(
-      *head, head->Make<IPR_HeadAge>(lifetime));
+      *head, ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_HeadAge>(pool.Get(), lifetime));
   head->values[0] = 0.0f;
 }
 

@@ -118,7 +118,8 @@ void ZQK_ShootingLine::EmitParticles(float step, ZQK_Newborns&) {
 bool ZQK_ShootingLine::CreateShot(ZQK_ParticleHandle& head, float phase) {
   ZQK_Particle& h = *head;
   h.values[6] = Unit() * 2.0f - 1.0f;
-  appearance.InitParticle(h, h.Make<IPR_ConstPath>(path.totalLength, &shotSpeed, &path));
+  appearance.InitParticle(h, ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_ConstPath>(
+                                 pool.Get(), path.totalLength, &shotSpeed, &path));
   AddShotWave(h, phase);
   h.Attach<IPR_PathPoint>(false, cursor, &waveAmplitude);
   ZQK_Shot shot;
@@ -131,8 +132,8 @@ bool ZQK_ShootingLine::CreateShot(ZQK_ParticleHandle& head, float phase) {
     AddShotWave(*p, phase);
     p->Attach<IPR_PathPoint>(false, cursor, &waveAmplitude);
   }
-  shot.tracker->SetPrimaryRoutine(shot.tracker->Make<IPR_ConstDistance>(
-      std::numeric_limits<float>::infinity(), &shotSpeed));
+  shot.tracker->SetPrimaryRoutine(ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_ConstDistance>(
+      pool.Get(), std::numeric_limits<float>::infinity(), &shotSpeed));
   shots.push_back(std::move(shot));
   return true;
 }

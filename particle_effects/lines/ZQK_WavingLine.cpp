@@ -77,7 +77,8 @@ void ZQK_WavingLine::EnsureHead() {
     particles.clear();
     return;
   }
-  appearance.InitParticle(*head, head->Make<IPR_ConstantAge>(std::numeric_limits<float>::infinity()));
+  appearance.InitParticle(*head, ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_ConstantAge>(
+                                     pool.Get(), std::numeric_limits<float>::infinity()));
 }
 
 void ZQK_WavingLine::UpdateAxis() {

@@ -35,7 +35,8 @@ void VQ_StreamPtclSys::EmitParticles(float step, ZQK_Newborns&) {
     ZQK_ParticleHandle& handle = AddParticle(particles, start);
     if (!handle) break;
     ZQK_Particle& p = *handle;
-    appearance.InitParticle(p, p.Make<IPR_ConstantAge>(lifetime.result));
+    appearance.InitParticle(p, ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_ConstantAge>(
+                                   pool.Get(), lifetime.result));
     p.Attach<IPR_Kinematic>(false);
     p.velocity = direction * speed.JitteredValue();
     p.Step(static_cast<float>(i) * step / static_cast<float>(n));

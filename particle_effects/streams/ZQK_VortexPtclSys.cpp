@@ -44,7 +44,7 @@ void ZQK_VortexPtclSys::InitParticle(ZQK_Particle& p) {
   float lifetime = static_cast<float>(distance.value) / speed.result;
   if (std::isnan(lifetime)) lifetime = 0.0f;  // distance 0 at speed 0
   appearance.InitParticle(
-      p, p.Make<IPR_ConstantAge>(lifetime));
+      p, ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_ConstantAge>(pool.Get(), lifetime));
   p.Attach<IPR_Kinematic>(false);
   p.Attach<IPR_VortexVel>(false, *this);
   const float half = static_cast<float>(armDirection.spread.value) * 0.5f;

@@ -96,11 +96,9 @@ class IPR_IndexedPathPoint : public InnerParticleRoutine {
   VQ_SafePtr<ZQK_PathCursor> cursor;
 };
 
-// a = constant force + frame acceleration; position += v s + a s^2 / 2; v += a s. It keeps no
-// state, so the particles of a pool share one (ZQK_Particle::Attach).
+// a = constant force + frame acceleration; position += v s + a s^2 / 2; v += a s.
 class IPR_Kinematic : public InnerParticleRoutine {
  public:
-  static constexpr int kSharedSlot = 0;
   bool Step(float step, ZQK_Particle& p) override;
 };
 

@@ -52,19 +52,14 @@ void ZQK_RoutineArray::Clear() {
 // ---- ZQK_Particle ----
 
 ZQK_Particle::ZQK_Particle(ZQK_ParticlePool* pool, const base::Vec3& start)
-    : routines(pool) {
+    : routines(pool), pool_(pool) {
   Init(start);
-}
-
-ZQK_Particle::ZQK_Particle(ZQK_ParticleNest* nest, const base::Vec3& start)
-    : ZQK_Particle(nest->Pool(), start) {
-  nest_ = nest;
 }
 
 ZQK_Particle::~ZQK_Particle() {
   routines.Clear();
   primary.Release();
-  if (ZQK_ParticlePool* pool = Pool()) pool->ParticleGone();
+  if (pool_ != nullptr) pool_->ParticleGone();
 }
 
 void ZQK_Particle::Init(const base::Vec3& start) {
@@ -128,8 +123,7 @@ ZQK_ParticleHandle NewParticle(ZQK_ParticlePool& pool, const base::Vec3& start) 
     return ZQK_ParticleHandle();
   }
   pool.ParticleBorn();
-  ZQK_ParticleNest* nest = ZQK_ParticleNest::Make(pool);
-  return ZQK_ParticleHandle::MakeIn<ZQK_Particle>(*nest, nest, start);
+  return ZQK_ParticlePool::Make<ZQK_Particle>(&pool, &pool, start);
 }
 
 void StepParticles(ZQK_ParticleList& list, float step) {
@@ -145,7 +139,7 @@ void StepParticles(ZQK_ParticleList& list, float step) {
 ZQK_ParticleHandle& AddParticle(ZQK_ParticleList& list, const base::Vec3& start) {
   ZQK_ParticlePool* pool = list.get_allocator().Pool();
   ZQK_ParticleHandle made = pool != nullptr ? NewParticle(*pool, start)
-                                            : ZQK_ParticleHandle(new ZQK_Particle(static_cast<ZQK_ParticlePool*>(nullptr), start));
+                                            : ZQK_ParticleHandle(new ZQK_Particle(nullptr, start));
   if (!made) {
     // At the cap: nothing joins the list; the caller gets an empty handle.
     static thread_local ZQK_ParticleHandle none;

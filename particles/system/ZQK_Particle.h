@@ -10,7 +10,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -50,26 +49,21 @@ class ZQK_RoutineArray {
   // Releases every routine in order, then the spill chunk.
   void Clear();
   int Size() const { return size_; }
-  ZQK_ParticlePool* Pool() const { return pool_; }
   Handle& operator[](int i) { return i < kInline ? inline_[i] : spill_[i - kInline]; }
   const Handle& operator[](int i) const { return i < kInline ? inline_[i] : spill_[i - kInline]; }
 
  private:
-  // What a step reads comes first, then the inline handles: with three routines or fewer the
-  // last five, the end of the array, are never read (see ZQK_Particle's layout).
-  int size_ = 0;
-  int spillCapacity_ = 0;
-  Handle* spill_ = nullptr;
   ZQK_ParticlePool* pool_;
   Handle inline_[kInline];
+  Handle* spill_ = nullptr;
+  int spillCapacity_ = 0;
+  int size_ = 0;
 };
 
 class ZQK_Particle {
  public:
-  // Made by ZQK_ParticlePool::Make: routines come from the same pool.
+  // Made by ZQK_ParticlePool::Make (or NewParticle): routines come from the same pool.
   ZQK_Particle(ZQK_ParticlePool* pool, const base::Vec3& start);
-  // Made in its own nest (NewParticle): routines come from the nest's room, then the pool.
-  ZQK_Particle(ZQK_ParticleNest* nest, const base::Vec3& start);
   ZQK_Particle(const ZQK_Particle&) = delete;
   ZQK_Particle& operator=(const ZQK_Particle&) = delete;
   // Releases the routine list in order, then the primary routine.
@@ -80,27 +74,10 @@ class ZQK_Particle {
   void Init(const base::Vec3& start);
   // Appends a routine; with runNow its Step runs once with step 0 (result ignored).
   void AddRoutine(VQ_SafePtr<InnerParticleRoutine> routine, bool runNow);
-  // A new routine R made with `args` beside the particle: in its nest while there is room,
-  // else in its pool (on the heap without one).
-  template <class R, class... Args>
-  VQ_SafePtr<InnerParticleRoutine> Make(Args&&... args) {
-    if (nest_ != nullptr)
-      return VQ_SafePtr<InnerParticleRoutine>::template MakeIn<R>(*nest_, std::forward<Args>(args)...);
-    return ZQK_ParticlePool::MakeAs<InnerParticleRoutine, R>(Pool(), std::forward<Args>(args)...);
-  }
-  // A new routine R made with `args` (as Make), appended. A routine that keeps no state of its
-  // own (one with a kSharedSlot) is made once per pool and shared by every particle of it.
+  // A new routine R made with `args` in the particle's pool, appended.
   template <class R, class... Args>
   R* Attach(bool runNow, Args&&... args) {
-    if constexpr (sizeof...(Args) == 0 && requires { R::kSharedSlot; }) {
-      if (ZQK_ParticlePool* pool = Pool()) {
-        VQ_SafePtr<InnerParticleRoutine>& shared = pool->SharedRoutine(R::kSharedSlot);
-        if (!shared) shared = ZQK_ParticlePool::MakeAs<InnerParticleRoutine, R>(pool);
-        AddRoutine(shared, runNow);
-        return static_cast<R*>(shared.Get());
-      }
-    }
-    auto handle = Make<R>(std::forward<Args>(args)...);
+    auto handle = ZQK_ParticlePool::MakeAs<InnerParticleRoutine, R>(pool_, std::forward<Args>(args)...);
     R* routine = static_cast<R*>(handle.Get());
     AddRoutine(std::move(handle), runNow);
     return routine;
@@ -112,20 +89,14 @@ class ZQK_Particle {
   bool Step(float step);
   // The primary routine's lifetime when it has one (an age limit), else 1.
   float Lifetime() const;
-  ZQK_ParticlePool* Pool() const { return routines.Pool(); }
-  // The nest the particle was made in, or null.
-  const ZQK_ParticleNest* Nest() const { return nest_; }
+  ZQK_ParticlePool* Pool() const { return pool_; }
 
-  // Laid out by use, so that each pass over a list reads as few cache lines as it can and a
-  // step dirties as few as it can: first what a step writes, then what the step and the quads
-  // only read, then the rest. In a nest the particle starts 48 bytes in, so the 56 bytes that
-  // end it (the routine array's last five handles, the path point, the flags, the nest) and the
-  // padding after them fill the nest's sixth cache line, which a particle with up to three
-  // routines in its array never brings in.
+  // Laid out by use, so that each pass over a list reads as few cache lines as it can: first
+  // what the step and the quads both read, then what only the quads read, then what only the
+  // step reads, then the rest.
   VQ_SafePtr<InnerParticleRoutine> primary;
   COLORREF color = 0;
   base::Vec3 position{};
-  base::Vec3 velocity{};
   base::Vec3 direction{};
   base::Vec3 perpendicular{};
   // [0] age (seconds, or distance), [1] size sample, [2] opacity sample, [3] spin, [4] [5] free,
@@ -137,6 +108,7 @@ class ZQK_Particle {
   base::Vec2 cellSize{1, 1};
   base::Vec2 cellOffset{};
   base::Matrix matrix;
+  base::Vec3 velocity{};
   base::Vec3 constantForce{};
   base::Vec3 frameAcceleration{};
   ZQK_RoutineArray routines;
@@ -144,7 +116,7 @@ class ZQK_Particle {
   int32_t flags = 0;
 
  private:
-  ZQK_ParticleNest* nest_ = nullptr;
+  ZQK_ParticlePool* pool_;
 };
 
 using ZQK_ParticleHandle = VQ_SafePtr<ZQK_Particle>;
@@ -152,8 +124,8 @@ using ZQK_ParticleList = std::list<ZQK_ParticleHandle, ZQK_PoolAllocator<ZQK_Par
 // The particles born in one step; systems keep theirs across frames.
 using ZQK_Newborns = std::vector<ZQK_ParticleHandle>;
 
-// A particle at `start` in a nest of the pool, counted against its cap: an empty handle when
-// the pool has no room.
+// A particle at `start` in the pool, counted against its cap: an empty handle when the pool has
+// no room.
 ZQK_ParticleHandle NewParticle(ZQK_ParticlePool& pool, const base::Vec3& start);
 
 // The particle's displaced centre: position + direction x factors[4] + perpendicular x factors[5].
@@ -171,32 +143,10 @@ inline void PrefetchRange(const void* begin, const void* end) {
 // it some particles ahead of the one it writes: list nodes and particles sit in different
 // slabs, and each hop waits for the one before.
 inline void PrefetchForQuads(const ZQK_Particle* p) { PrefetchRange(p, &p->matrix + 1); }
-// The first line of a particle's nest (where NewParticle put it), found from the handle alone:
-// the block opens the nest's room. Nothing is read, so a pass can ask for it many places ahead
-// without waiting.
-inline void PrefetchNestStart(const ZQK_ParticleHandle& handle) {
-  if (const void* block = handle.BlockAddress())
-    __builtin_prefetch(static_cast<const char*>(block) - ZQK_ParticleNest::kHeaderBytes);
-}
-// Every other line of the particle, for a step and its quad, some places after
-// PrefetchNestStart: the rest of its nest as far as it is used (read from the nest's first
-// line, which the block shares), or the particle itself without a nest. The particle's own
-// fields are not read: the last of them may lie on a line nothing else needs.
-inline void PrefetchParticle(const ZQK_ParticleHandle& handle) {
-  const auto* block = static_cast<const std::byte*>(handle.BlockAddress());
-  if (block == nullptr) return;
-  const auto* nest =
-      reinterpret_cast<const ZQK_ParticleNest*>(block - ZQK_ParticleNest::kHeaderBytes);
-  if (handle.AllocatorAddress() == nest) {
-    PrefetchRange(nest->Begin() + 64, nest->End());
-  } else if (const ZQK_Particle* p = handle.Get()) {
-    PrefetchRange(p, p + 1);
-  }
-}
-// The pieces of the primary routine and of the inline routines of a particle without a nest
-// (a nest's routines come with PrefetchParticle).
+// Every line of the particle, for a step and its quad.
+inline void PrefetchParticle(const ZQK_Particle* p) { PrefetchRange(p, p + 1); }
+// The pieces of the particle's primary routine and of its inline routines.
 inline void PrefetchRoutines(const ZQK_Particle* p) {
-  if (p->Nest() != nullptr) return;
   __builtin_prefetch(p->primary.Get());
   const int n = std::min(p->routines.Size(), ZQK_RoutineArray::kInline);
   for (int i = 0; i < n; ++i) __builtin_prefetch(p->routines[i].Get());

@@ -2,14 +2,8 @@
 #include "particles/system/ZQK_ParticleAppearance.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "base/Random.h"
 #include "gfx/effect/Effect.h"
@@ -59,11 +53,11 @@ void AddOscillation(const ZQK_OscilationPrm& o, int index, ZQK_Particle& p, bool
   if (o.mode.value == 1) {
     const float phase = Unit() * 2.0f * kPi;
     p.factors[index] *= std::cos(p.values[0] * f + phase) * a + b;
-    p.AddRoutine(p.Make<IPR_Harmonic>(index, phase,
+    p.AddRoutine(ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_Harmonic>(p.Pool(), index, phase,
                                                                               b, f, a),
                  false);
   } else if (o.mode.value == 2) {
-    p.AddRoutine(p.Make<IPR_Perlin>(f, p, index,
+    p.AddRoutine(ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_Perlin>(p.Pool(), f, p, index,
                                                                             4.0f * a, b),
                  false);
   }
@@ -79,28 +73,6 @@ base::Vec3 AlongRow(int row, float a, const base::Matrix& m) {
   if (w == 1.0f) return {x, y, z};
   const float k = w != 0.0f ? 1.0f / w : 1.0f;
   return {x * k, y * k, z * k};
-}
-
-// The four vertices of a quad. Streamed, they go to memory past the cache (no line is read
-// for them and none of the particles' lines is pushed out for them); that needs 16-byte
-// aligned quads and a fence before anything else reads them.
-void StoreQuad(DX_V::PCT* v, const base::Vec3 (&c)[4], uint32_t color, const float (&u)[4],
-               const float (&w)[4], bool stream) {
-#if defined(__SSE2__)
-  if (stream) {
-    const float k = std::bit_cast<float>(color);
-    float* d = reinterpret_cast<float*>(v);
-    _mm_stream_ps(d + 0, _mm_setr_ps(c[0].x, c[0].y, c[0].z, k));
-    _mm_stream_ps(d + 4, _mm_setr_ps(u[0], w[0], c[1].x, c[1].y));
-    _mm_stream_ps(d + 8, _mm_setr_ps(c[1].z, k, u[1], w[1]));
-    _mm_stream_ps(d + 12, _mm_setr_ps(c[2].x, c[2].y, c[2].z, k));
-    _mm_stream_ps(d + 16, _mm_setr_ps(u[2], w[2], c[3].x, c[3].y));
-    _mm_stream_ps(d + 20, _mm_setr_ps(c[3].z, k, u[3], w[3]));
-    return;
-  }
-#endif
-  (void)stream;
-  for (int i = 0; i < 4; ++i) v[i] = DX_V::PCT{c[i].x, c[i].y, c[i].z, color, u[i], w[i]};
 }
 
 }  // namespace
@@ -300,7 +272,7 @@ void ZQK_ParticleAppearance::InitParticle(ZQK_Particle& p,
   PickCell(p);
   if (lifetime) p.SetPrimaryRoutine(std::move(lifetime));
   const float phase = Unit();
-  p.AddRoutine(p.Make<IPR_Color>(&colors, phase),
+  p.AddRoutine(ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_Color>(p.Pool(), &colors, phase),
                true);
   const float j = spinJitter.result;
   const float s = Unit() * (1.0f - j) + j;
@@ -358,22 +330,6 @@ ZQK_QuadWriter::ZQK_QuadWriter(const ZQK_ParticleAppearance& appearance,
       spinning_(mode_ == 2 && appearance.spinClock.value != 0),
       fractionUsed_(!look_.rawSize || !look_.rawOpacity) {}
 
-void ZQK_QuadWriter::StreamInto(const DX_V::PCT* layer, int layerQuads) {
-#if defined(__SSE2__)
-  streaming_ = layer != nullptr && layerQuads >= kStreamQuads &&
-               reinterpret_cast<uintptr_t>(layer) % 16 == 0;
-#else
-  (void)layer;
-  (void)layerQuads;
-#endif
-}
-
-void ZQK_QuadWriter::Flush() {
-#if defined(__SSE2__)
-  if (streaming_) _mm_sfence();
-#endif
-}
-
 void ZQK_QuadWriter::Write(const ZQK_Particle& p, DX_V::PCT* v) {
   const LifeFraction life = fractionUsed_ ? FractionOf(p, p.Lifetime()) : LifeFraction{};
   const float s = look_.SizeOf(p, life);
@@ -398,12 +354,9 @@ void ZQK_QuadWriter::Write(const ZQK_Particle& p, DX_V::PCT* v) {
   // Everything the four vertices take is read before the first is stored.
   const base::Vec3 corners[4] = {c - X + Y, c - X - Y, c + X + Y, c + X - Y};
   const base::Vec2 cell = p.cellSize, offset = p.cellOffset;
-  float u[4], w[4];
-  for (int i = 0; i < 4; ++i) {
-    u[i] = uv_.u[i] * cell.x + offset.x;
-    w[i] = uv_.v[i] * cell.y + offset.y;
-  }
-  StoreQuad(v, corners, color, u, w, streaming_);
+  for (int i = 0; i < 4; ++i)
+    v[i] = DX_V::PCT{corners[i].x, corners[i].y, corners[i].z, color,
+                     uv_.u[i] * cell.x + offset.x, uv_.v[i] * cell.y + offset.y};
 }
 
 void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
@@ -415,7 +368,6 @@ void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
   DX_V::PCT* v = mech.LockQuads(layer, count);
   if (v == nullptr) return;
   ZQK_QuadWriter writer(*this, texture, uv, sizeValue);
-  writer.StreamInto(v, count);
   // Particles are fetched four places ahead of the one being written, their primary
   // routines (the lifetime) two places ahead.
   const auto skip = [&list](ZQK_ParticleList::const_iterator it, int n) {
@@ -436,7 +388,6 @@ void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
     writer.Write(*handle, v);
     v += 4;
   }
-  writer.Flush();
   mech.UnlockLayer(layer);
 }
 

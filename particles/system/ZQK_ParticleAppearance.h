@@ -208,23 +208,11 @@ struct QuadLook {
 // One pass of quads over particles of an appearance: its levels, the texture's aspect, the
 // size value and the base texture coordinates are read once; each Write then fills one
 // particle's four whole vertices (corners, colour at its opacity, atlas cell coordinates).
-//
-// A pass over a layer too large to stay in the cache streams its vertices to memory past it,
-// so writing them neither reads their lines first nor pushes out the particles' lines; Flush
-// must then come before the layer is unlocked.
 class ZQK_QuadWriter {
  public:
-  // Layers of at least this many quads (3 MB of vertices) are streamed.
-  static constexpr int kStreamQuads = 32768;
-
   ZQK_QuadWriter(const ZQK_ParticleAppearance& appearance, const VQ_TextureFrames* texture,
                  const ZQK_TexCoords& coords, unsigned int sizeValue);
-  // Streams the quads written from now on when the layer holds at least kStreamQuads quads
-  // and its vertices start on 16 bytes.
-  void StreamInto(const DX_V::PCT* layer, int layerQuads);
   void Write(const ZQK_Particle& p, DX_V::PCT* v);
-  // Orders the streamed vertices before whatever follows (the layer's unlock).
-  void Flush();
 
  private:
   const particle_quads::QuadLook look_;
@@ -233,6 +221,5 @@ class ZQK_QuadWriter {
   const float w_, h_, opacityByte_;
   const int mode_;
   const bool spinning_, fractionUsed_;
-  bool streaming_ = false;
   base::Matrix turned_;
 };

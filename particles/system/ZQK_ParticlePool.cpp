@@ -2,7 +2,6 @@
 #include "particles/system/ZQK_ParticlePool.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <string>
 
 #include "gfx/Log.h"
@@ -24,8 +23,8 @@ void* ZQK_ParticlePool::Allocate(size_t bytes) {
     const size_t pieceBytes = (index + 1) * kGranule;
     const size_t items = c.nextSlabItems;
     c.nextSlabItems = std::min(items * 2, kMaxSlabItems);
-    auto* slab = static_cast<std::byte*>(::operator new[](items * pieceBytes, kSlabAlignment));
-    slabs_.emplace_back(slab);
+    slabs_.push_back(std::make_unique<std::byte[]>(items * pieceBytes));
+    std::byte* slab = slabs_.back().get();
     for (size_t i = items; i-- > 0;) {
       auto* piece = reinterpret_cast<FreePiece*>(slab + i * pieceBytes);
       piece->next = c.free;
@@ -52,32 +51,6 @@ void ZQK_ParticlePool::Free(void* memory, size_t bytes) {
   if (owners_ == 0) FreeIfUnused();
 }
 
-ZQK_ParticleNest* ZQK_ParticleNest::Make(ZQK_ParticlePool& pool) {
-  static_assert(sizeof(ZQK_ParticleNest) == kBytes && kBytes % 64 == 0);
-  static_assert(offsetof(ZQK_ParticleNest, room_) == kHeaderBytes);
-  return new (pool.Allocate(kBytes)) ZQK_ParticleNest(&pool);
-}
-
-void* ZQK_ParticleNest::Allocate(size_t bytes) {
-  const size_t rounded = (std::max<size_t>(bytes, 1) + 15) / 16 * 16;
-  if (rounded > sizeof(room_) - used_) return pool_->Allocate(bytes);
-  void* memory = room_ + used_;
-  used_ += static_cast<uint32_t>(rounded);
-  ++live_;
-  return memory;
-}
-
-void ZQK_ParticleNest::Free(void* memory, size_t bytes) {
-  if (!Holds(memory)) {
-    pool_->Free(memory, bytes);
-    return;
-  }
-  if (--live_ > 0) return;
-  ZQK_ParticlePool* pool = pool_;
-  this->~ZQK_ParticleNest();
-  pool->Free(this, kBytes);
-}
-
 int ZQK_ParticlePool::Clamp(int wanted) {
   const int room = std::max(Room(), 0);
   if (wanted <= room) return wanted;
@@ -87,15 +60,6 @@ int ZQK_ParticlePool::Clamp(int wanted) {
                " live particles asked for; further births are dropped");
   }
   return room;
-}
-
-void ZQK_ParticlePool::DropOwner() {
-  // Still owned while the shared routines go, so that giving back their pieces cannot free
-  // the pool under this call.
-  if (owners_ == 1)
-    for (auto& routine : shared_) routine.Release();
-  --owners_;
-  FreeIfUnused();
 }
 
 void ZQK_ParticlePool::FreeIfUnused() {
@@ -113,8 +77,12 @@ ZQK_PoolRef& ZQK_PoolRef::operator=(const ZQK_PoolRef& other) noexcept {
   ZQK_ParticlePool* old = pool_;
   pool_ = other.pool_;
   ++pool_->owners_;
-  old->DropOwner();
+  --old->owners_;
+  old->FreeIfUnused();
   return *this;
 }
 
-ZQK_PoolRef::~ZQK_PoolRef() { pool_->DropOwner(); }
+ZQK_PoolRef::~ZQK_PoolRef() {
+  --pool_->owners_;
+  pool_->FreeIfUnused();
+}

@@ -18,13 +18,10 @@
 #include <cstdint>
 #include <list>
 #include <memory>
-#include <new>
 #include <utility>
 #include <vector>
 
 #include "base/VQ_SafePtr.h"
-
-class InnerParticleRoutine;
 
 class ZQK_ParticlePool {
  public:
@@ -60,12 +57,6 @@ class ZQK_ParticlePool {
   void ParticleBorn() { ++liveParticles_; }
   void ParticleGone() { --liveParticles_; }
 
-  // A routine every particle of the pool may share (one that keeps no state of its own), by
-  // slot; empty until the first particle asks. The pool lets go of them when its last owner
-  // goes.
-  static constexpr int kSharedSlots = 1;
-  VQ_SafePtr<InnerParticleRoutine>& SharedRoutine(int slot) { return shared_[slot]; }
-
   // Statistics for tests and benchmarks: slabs taken from the heap so far, requests that went
   // to the heap, pieces in use.
   int64_t SlabCount() const { return slabs_.size(); }
@@ -76,8 +67,6 @@ class ZQK_ParticlePool {
   friend class ZQK_PoolRef;
   ZQK_ParticlePool() = default;
   ~ZQK_ParticlePool() = default;
-  // One owner fewer; the last one takes the shared routines with it.
-  void DropOwner();
   void FreeIfUnused();
 
   struct FreePiece {
@@ -91,61 +80,12 @@ class ZQK_ParticlePool {
   static constexpr size_t kClasses = kLargestClass / kGranule;
 
   std::array<SizeClass, kClasses> classes_{};
-  std::array<VQ_SafePtr<InnerParticleRoutine>, kSharedSlots> shared_;
-  struct SlabDelete {
-    void operator()(std::byte* slab) const noexcept { ::operator delete[](slab, kSlabAlignment); }
-  };
-  // Slabs start on a cache line, so every piece of a class that is a multiple of 64 bytes
-  // (the particle nests) does too.
-  static constexpr std::align_val_t kSlabAlignment{64};
-  std::vector<std::unique_ptr<std::byte[], SlabDelete>> slabs_;
+  std::vector<std::unique_ptr<std::byte[]>> slabs_;
   int owners_ = 0;
   int64_t livePieces_ = 0;
   int64_t heapRequests_ = 0;
   int liveParticles_ = 0;
   bool capLogged_ = false;
-};
-
-// One particle's piece of pool memory: the particle itself (with its handle's block) first, then
-// room for the routines made for it, so that stepping a particle and drawing its quad read one
-// run of cache lines instead of a piece per routine in four size classes. The room is handed out
-// front to back and never reused; a routine that does not fit, or that is made after the room
-// ran out, comes from the pool as before. The piece goes back to the pool when everything made
-// in it has been freed, so a routine whose handle outlives its particle keeps its memory.
-class ZQK_ParticleNest {
- public:
-  // The whole piece, a multiple of the cache line: a particle and about 250 bytes of routines.
-  static constexpr size_t kBytes = 640;
-  // Where the room starts: the first thing made in a nest (its particle) lies there.
-  static constexpr size_t kHeaderBytes = 16;
-
-  // A nest in a new piece of `pool`.
-  static ZQK_ParticleNest* Make(ZQK_ParticlePool& pool);
-  ZQK_ParticleNest(const ZQK_ParticleNest&) = delete;
-  ZQK_ParticleNest& operator=(const ZQK_ParticleNest&) = delete;
-
-  // The allocator interface of VQ_SafePtr::MakeIn (memory aligned to 16).
-  void* Allocate(size_t bytes);
-  void Free(void* memory, size_t bytes);
-
-  ZQK_ParticlePool* Pool() const { return pool_; }
-  // The part of the piece handed out so far (for prefetching).
-  const std::byte* Begin() const { return reinterpret_cast<const std::byte*>(this); }
-  const std::byte* End() const { return room_ + used_; }
-
- private:
-  explicit ZQK_ParticleNest(ZQK_ParticlePool* pool) : pool_(pool) {}
-  ~ZQK_ParticleNest() = default;
-  bool Holds(const void* memory) const {
-    const auto m = reinterpret_cast<uintptr_t>(memory);
-    const auto room = reinterpret_cast<uintptr_t>(room_);
-    return m >= room && m < room + sizeof(room_);
-  }
-
-  ZQK_ParticlePool* pool_;
-  uint32_t used_ = 0;  // bytes of room_ handed out
-  uint32_t live_ = 0;  // pieces of room_ not yet freed
-  alignas(16) std::byte room_[kBytes - kHeaderBytes];
 };
 
 // A counted reference to a pool: copies share it. A default reference makes a new pool.

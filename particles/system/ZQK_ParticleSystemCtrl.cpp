@@ -113,27 +113,20 @@ void ZQK_ParticleSystemCtrl::SimulateWritingQuads(float step) {
   bool inPlace = layer != nullptr && (v != nullptr || before == 0);
   ZQK_QuadWriter writer(appearance, texture, BaseTexCoords(texture, appearance),
                         appearance.size.value);
-  if (layer != nullptr) writer.StreamInto(v, layer->QuadCapacity());
   int written = 0;
   auto last = particles.end();
-  // Particles are fetched in three steps: the first line of a nest eight places ahead of the
-  // particle stepped (from its handle alone), the rest of it four places ahead, the routines
-  // of a particle without a nest two places ahead (by then its own lines have come).
+  // Particles are fetched four places ahead of the one stepped, their routines two places
+  // ahead (by then the particle's own lines have come).
   const auto skip = [this](ZQK_ParticleList::iterator it, int n) {
     while (n-- > 0 && it != particles.end()) ++it;
     return it;
   };
   auto near = skip(particles.begin(), 2);
-  auto mid = skip(near, 2);
-  auto far = skip(mid, 4);
+  auto far = skip(near, 2);
   for (auto it = particles.begin(); it != particles.end();) {
     if (far != particles.end()) {
-      PrefetchNestStart(*far);
+      if (*far) PrefetchParticle(far->Get());
       ++far;
-    }
-    if (mid != particles.end()) {
-      PrefetchParticle(*mid);
-      ++mid;
     }
     if (near != particles.end()) {
       if (*near) PrefetchRoutines(near->Get());
@@ -152,10 +145,7 @@ void ZQK_ParticleSystemCtrl::SimulateWritingQuads(float step) {
     ++written;
     last = it++;
   }
-  if (v != nullptr) {
-    writer.Flush();
-    mech->UnlockLayer(0);
-  }
+  if (v != nullptr) mech->UnlockLayer(0);
   const auto first = particles.begin();
   AddBirths(step);
   // The births must be what follows the last survivor, the survivors still leading the list.
@@ -168,7 +158,6 @@ void ZQK_ParticleSystemCtrl::SimulateWritingQuads(float step) {
     v = layer->LockQuads(written, births);
     if (v != nullptr) {
       for (; born != particles.end(); ++born, v += 4) writer.Write(**born, v);
-      writer.Flush();
       mech->UnlockLayer(0);
     }
     inPlace = v != nullptr;

@@ -47,7 +47,7 @@ void ZQK_ParticleTracer::InitParticle(ZQK_Particle& p, const base::Vec3& centre,
   const float k = velocityFactor.result;
   p.Attach<IPR_Kinematic>(false);
   appearance.InitParticle(
-      p, p.Make<IPR_ConstantAge>(L));
+      p, ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_ConstantAge>(p.Pool(), L));
   if (k > 0.0f) {
     const float length = spread * Unit();
     const float a = Unit() * 360.0f * kPi / 180.0f;

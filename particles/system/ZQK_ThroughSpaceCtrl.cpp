@@ -61,7 +61,7 @@ void ZQK_ThroughSpaceCtrl::EmitParticles(float step, ZQK_Newborns& born) {
 void ZQK_ThroughSpaceCtrl::InitNewParticle(ZQK_Particle& p) {
   p.Attach<IPR_Kinematic>(false);
   appearance.InitParticle(
-      p, p.Make<IPR_ConstantAge>(kLifetime));
+      p, ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_ConstantAge>(p.Pool(), kLifetime));
   p.position.z = outward != 0 ? 0.0f : 1.0f;
   p.velocity.z = outward != 0 ? kDepthSpeed : -kDepthSpeed;
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstddef>
 #include <vector>
 
 #include "base/Random.h"
@@ -143,60 +142,6 @@ TEST_F(ParticleTest, PoolOutlivesItsLastOwnerWhileParticlesRemain) {
   }
   EXPECT_EQ(kept->position.y, 5.0f);  // the pool's memory is still there (ASan would tell)
   kept.Release();
-}
-
-TEST_F(ParticleTest, RoutinesMadeForAParticleShareItsNest) {
-  ZQK_ParticleHandle h = NewParticle(*pool, {});
-  const ZQK_ParticleNest* nest = h->Nest();
-  ASSERT_NE(nest, nullptr);
-  const auto inNest = [nest](const void* block) {
-    const auto* b = static_cast<const std::byte*>(block);
-    return b >= nest->Begin() && b < nest->Begin() + ZQK_ParticleNest::kBytes;
-  };
-  EXPECT_TRUE(inNest(h.BlockAddress()));
-  VQ_SafePtr<InnerParticleRoutine> age = h->Make<IPR_ConstantAge>(2.0f);
-  EXPECT_TRUE(inNest(age.BlockAddress()));
-  h->SetPrimaryRoutine(age);
-  EXPECT_EQ(pool->LivePieces(), 1);  // the nest alone
-
-  // The nest stays while anything made in it does: the age limit outlives its particle.
-  h.Release();
-  EXPECT_EQ(pool->LiveParticles(), 0);
-  EXPECT_EQ(pool->LivePieces(), 1);
-  ZQK_Particle& other = *AddParticle(list, {});
-  other.values[0] = 1.5f;
-  EXPECT_TRUE(age->Step(0.25f, other));  // still there (ASan would tell)
-  age.Release();
-  list.clear();
-  EXPECT_EQ(pool->LivePieces(), 0);
-}
-
-TEST_F(ParticleTest, RoutinesPastTheNestsRoomComeFromThePool) {
-  std::vector<int> log;
-  ZQK_ParticleHandle h = NewParticle(*pool, {});
-  for (int i = 0; i < 12; ++i) h->Attach<Probe>(false, &log, i, true);
-  EXPECT_GT(pool->LivePieces(), 1);  // some did not fit
-  h->Step(0.0f);
-  EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
-  h.Release();
-  EXPECT_EQ(pool->LivePieces(), 0);
-}
-
-TEST_F(ParticleTest, ThePoolsParticlesShareOneMotionRoutine) {
-  ZQK_Particle& a = *AddParticle(list, {0, 0, 0});
-  ZQK_Particle& b = *AddParticle(list, {10, 0, 0});
-  IPR_Kinematic* ka = a.Attach<IPR_Kinematic>(false);
-  EXPECT_EQ(b.Attach<IPR_Kinematic>(false), ka);
-  a.velocity = {1, 0, 0};
-  b.velocity = {0, 2, 0};
-  StepParticles(list, 0.5f);
-  EXPECT_EQ(a.position, (base::Vec3{0.5f, 0, 0}));
-  EXPECT_EQ(b.position, (base::Vec3{10, 1, 0}));
-  // Without a pool each particle has its own.
-  ZQK_ParticleList heap;
-  ZQK_Particle& c = *AddParticle(heap, {});
-  ZQK_Particle& d = *AddParticle(heap, {});
-  EXPECT_NE(c.Attach<IPR_Kinematic>(false), d.Attach<IPR_Kinematic>(false));
 }
 
 struct CountMerges : RoutineAction {

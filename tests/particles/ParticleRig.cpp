@@ -16,7 +16,7 @@ void ParticleRig::EmitParticles(float step, ZQK_Newborns& born) {
     ZQK_Particle& p = *born[i];
     p.Attach<IPR_Kinematic>(false);
     appearance.InitParticle(
-        p, p.Make<IPR_ConstantAge>(lifetime));
+        p, ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_ConstantAge>(pool.Get(), lifetime));
     p.velocity = velocity;
     particles.push_back(born[i]);
   }

@@ -141,16 +141,12 @@ class FrontBirths : public ParticleRig {
 // The quads written as each particle steps are the quads written after the frame, vertex for
 // vertex: through a ramp (the layer rebuilt on the way), steady frames with deaths, a spinning
 // atlas with envelopes, and births that go to the front (the layer then written whole).
-// Frames of a rig (a spinning 2 x 2 atlas with envelopes) ramping up from nothing: the quads
-// of each frame, its quads written as its particles step or after.
-class QuadFramesTest : public SystemTest {
- protected:
-  using Frames = std::vector<std::vector<DX_V::PCT>>;
-  Frames Quads(ParticleRig* rig, bool withSteps, unsigned rate, float lifetime, int count) {
+TEST_F(SystemTest, QuadsWrittenAsParticlesStepMatchTheQuadsWrittenAfter) {
+  const auto frames = [this](ParticleRig* rig, bool withSteps) {
     base::SRand(7);
     rig->emitter.geometry.area.SetFromSize(200, 100, {100, 50, 0});
-    rig->emitter.counter.rate.SetValue(rate);  // rate x 0.2 births per second
-    rig->lifetime = lifetime;
+    rig->emitter.counter.rate.SetValue(1500);  // 300 per second, 0.5 s each
+    rig->lifetime = 0.5f;
     rig->quadsWithSteps = withSteps;
     OurLook(rig->appearance);
     rig->appearance.orientation.value = 2;
@@ -162,9 +158,9 @@ class QuadFramesTest : public SystemTest {
     rig->appearance.textureLink.Assign(atlas);
     rig->timing.value = 1;  // no pre-warm: the frames ramp it up
     ZQK_ParticleSystemMech& mech = Run(rig);
-    Frames quads;
+    std::vector<std::vector<DX_V::PCT>> quads;
     double t = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < 60; ++i) {
       mech.Update(t += 1.0 / 30);
       const int n = mech.QuadCount(0);
       const DX_V::PCT* v = n > 0 ? mech.LockQuads(0, n) : nullptr;
@@ -173,52 +169,20 @@ class QuadFramesTest : public SystemTest {
       EXPECT_EQ(n, static_cast<int>(rig->particles.size()));
     }
     return quads;
-  }
-  static void ExpectSame(const Frames& a, const Frames& b) {
+  };
+  const auto same = [](const std::vector<std::vector<DX_V::PCT>>& a,
+                       const std::vector<std::vector<DX_V::PCT>>& b) {
     ASSERT_EQ(a.size(), b.size());
     for (size_t f = 0; f < a.size(); ++f) {
       ASSERT_EQ(a[f].size(), b[f].size()) << "frame " << f;
       EXPECT_EQ(std::memcmp(a[f].data(), b[f].data(), a[f].size() * sizeof(DX_V::PCT)), 0)
           << "frame " << f;
     }
-  }
-};
-
-TEST_F(QuadFramesTest, QuadsWrittenAsParticlesStepMatchTheQuadsWrittenAfter) {
-  // 300 births a second living 0.5 s.
-  const Frames after = Quads(new ParticleRig(), false, 1500, 0.5f, 60);
-  EXPECT_GT(after.back().size(), 4u * 100);
-  ExpectSame(Quads(new ParticleRig(), true, 1500, 0.5f, 60), after);
-  ExpectSame(Quads(new FrontBirths(), true, 1500, 0.5f, 60),
-             Quads(new FrontBirths(), false, 1500, 0.5f, 60));
-}
-
-TEST_F(QuadFramesTest, StreamedQuadsAreThePlainOnes) {
-  auto* rig = new ParticleRig();
-  Quads(rig, true, 1500, 0.5f, 20);
-  ASSERT_GT(rig->particles.size(), 100u);
-  const VQ_TextureFrames* texture = rig->appearance.CurrentTexture();
-  const auto write = [&](bool stream) {
-    std::vector<DX_V::PCT> v(4 * rig->particles.size());
-    ZQK_QuadWriter writer(rig->appearance, texture, BaseTexCoords(texture, rig->appearance),
-                          rig->appearance.size.value);
-    if (stream) writer.StreamInto(v.data(), ZQK_QuadWriter::kStreamQuads);
-    DX_V::PCT* q = v.data();
-    for (const ZQK_ParticleHandle& p : rig->particles) writer.Write(*p, q), q += 4;
-    writer.Flush();
-    return v;
   };
-  ExpectSame({write(true)}, {write(false)});
-}
-
-TEST_F(QuadFramesTest, LayersPastTheStreamingSizeStepAsTheyWrite) {
-  // 120,000 births a second living 0.5 s: the layer passes the streaming size on the way up
-  // (streamed as the particles step once its capacity is that large, written after once the
-  // frame's quads are).
-  const Frames after = Quads(new ParticleRig(), false, 600000, 0.5f, 18);
-  ASSERT_GE(after.back().size(), 4u * ZQK_QuadWriter::kStreamQuads);
-  EXPECT_LT(after.front().size(), 4u * ZQK_QuadWriter::kStreamQuads / 2);
-  ExpectSame(Quads(new ParticleRig(), true, 600000, 0.5f, 18), after);
+  const auto after = frames(new ParticleRig(), false);
+  EXPECT_GT(after.back().size(), 4u * 100);
+  same(frames(new ParticleRig(), true), after);
+  same(frames(new FrontBirths(), true), frames(new FrontBirths(), false));
 }
 
 TEST(QuadColor, BytesRoundAndNaNCountsAsZero) {
