@@ -22,6 +22,7 @@
 #include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/VQ_2D_Light.h"
 #include "screenfx/VQ_EffectBases.h"
+#include "tests/screenfx/NullSlideFixture.h"
 #include "tests/sound/SoundBytes.h"
 
 namespace effect_null {
@@ -73,30 +74,14 @@ inline void ExpectNear(const std::vector<float>& got, const std::vector<float>& 
 // A recording device of 64 x 36 (the light map's size too) with the thread's document and
 // render context (a 1920 x 1080 scene) and one slide, whose layer comes at the first Start or
 // light().
-class EffectSlideTest : public ::testing::Test {
+class EffectSlideTest : public test::NullSlideTest {
  protected:
   void SetUp() override {
     RegisterSlideClasses();
     platform::SetLibraryFolders({GLIMVANE_BINARY_DIR});
-    gfx::PresentParams params;
-    params.backBufferWidth = 64;
-    params.backBufferHeight = 36;
-    device_ = gfx::Device::CreateNull(params);
-    SetResourceDevice(device_.get());
-    current_ = std::make_unique<ScopedCurrentDocResManager>(&manager_);
-    CurrentRenderContextSlot() = &context_;
+    StartDevice(64, 36);
     context_.sceneWidth = 1920;
     context_.sceneHeight = 1080;
-    SetOffscreenSizeHint({64, 36, 1});
-  }
-  void TearDown() override {
-    slide_.runObjects.clear();
-    slide_.content.Release();
-    GetViewQuadStack().clear();
-    CurrentRenderContextSlot() = nullptr;
-    current_.reset();
-    SetResourceDevice(nullptr);
-    SetOffscreenSizeHint({});
   }
   // The slide's layer: a plain light, or the one given; prepared and reset.
   VQ_2D_Light& Start(VQ_2D_Light* layer = nullptr) {
@@ -129,23 +114,6 @@ class EffectSlideTest : public ::testing::Test {
   static std::vector<float> Bound(VQ_BrushObj* brush, const char* name, uint32_t count) {
     return Bound(brush->Effect()->GetEffect(), name, count);
   }
-  // The device calls of one render of the slide.
-  std::vector<std::string> Render() {
-    device_->GetTrace().Clear();
-    slide_.Render(true);
-    return device_->GetTrace().Calls();
-  }
-  static int Count(const std::vector<std::string>& calls, const std::string& prefix) {
-    int n = 0;
-    for (const std::string& c : calls) n += c.rfind(prefix, 0) == 0;
-    return n;
-  }
-
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  std::unique_ptr<ScopedCurrentDocResManager> current_;
-  ZQK_RenderContext context_;
-  VQ_SlideContainer slide_;
 };
 
 }  // namespace effect_null

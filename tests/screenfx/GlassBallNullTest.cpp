@@ -17,6 +17,7 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/VQ_GlassBallLight.h"
+#include "tests/screenfx/NullSlideFixture.h"
 #include "tests/timing/RecordBytes.h"
 
 namespace {
@@ -57,40 +58,15 @@ class Counter : public MediaControl {
   int changes = 0;
 };
 
-class GlassBall : public ::testing::Test {
+class GlassBall : public test::NullSlideTest {
  protected:
   void SetUp() override {
-    RegisterSlideClasses();
     ResetGlassBallPhase();
-    Start(64, 48);
+    NullSlideTest::SetUp();
   }
   void TearDown() override {
-    slide_.runObjects.clear();
-    slide_.content.Release();
-    CurrentRenderContextSlot() = nullptr;
-    CurrentDocResManagerSlot() = nullptr;
-    SetResourceDevice(nullptr);
-    SetOffscreenSizeHint({});
+    NullSlideTest::TearDown();
     ResetGlassBallPhase();
-  }
-  void Start(uint32_t w, uint32_t h) {
-    gfx::PresentParams params;
-    params.backBufferWidth = w;
-    params.backBufferHeight = h;
-    slide_.content.Release();
-    device_ = gfx::Device::CreateNull(params);
-    SetResourceDevice(device_.get());
-    CurrentDocResManagerSlot() = &manager_;
-    CurrentRenderContextSlot() = &context_;
-    SetOffscreenSizeHint({static_cast<int>(w), static_cast<int>(h), 1});
-  }
-  // A picture of w x h under the link (0 x 0: a missing one).
-  void Picture(const VQ_FileLink3& link, uint32_t w, uint32_t h) {
-    VQ_TextureInfo info;
-    if (w > 0 && h > 0)
-      info.Set(device_->CreateTexture(w, h, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed), w,
-               h);
-    manager_.GetTextures(link).SetSingle(info);
   }
   // A ball with the layer picture and backdrop of the given sizes, prepared in a slide.
   VQ_GlassBallLight* Ball(uint32_t pictureW, uint32_t pictureH, uint32_t backW, uint32_t backH,
@@ -101,28 +77,11 @@ class GlassBall : public ::testing::Test {
     ball->pictureSwitch.value = pictureSwitch;
     Picture(ball->imageLink, pictureW, pictureH);
     Picture(ball->backdropLink, backW, backH);
-    slide_.content = VQ_SafePtr<VQ_2D_Light>(ball);
-    slide_.Prepare();
-    ball->OnResetDevice();
-    VQ_TexQuad screen;
-    ball->ApplyView(screen.FromBackBuffer());  // as the slide show does
-    return ball;
+    return Show(ball);
   }
   std::vector<std::string> Render(bool severalTargets = false) {
-    device_->GetTrace().Clear();
-    slide_.Render(severalTargets);
-    return device_->GetTrace().Calls();
+    return NullSlideTest::Render(severalTargets);
   }
-  static int Count(const std::vector<std::string>& calls, const std::string& prefix) {
-    int n = 0;
-    for (const std::string& c : calls) n += c.rfind(prefix, 0) == 0;
-    return n;
-  }
-
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  ZQK_RenderContext context_;
-  VQ_SlideContainer slide_;
 };
 
 // ---- the record ----
@@ -269,7 +228,7 @@ TEST(GlassNumbers, DerivedValues) {
 }
 
 TEST_F(GlassBall, TextureMatrixOfAFullHdView) {
-  Start(1920, 1080);
+  StartDevice(1920, 1080);
   auto* ball = Ball(1920, 1080, 1920, 1080);
   ball->rotationMode.value = 0;
   ball->Update(0.0);
@@ -295,7 +254,7 @@ TEST_F(GlassBall, TextureMatrixOfAFullHdView) {
 
 TEST_F(GlassBall, BorderQuadsAroundACentredPicture) {
   // A square picture fitted into 801 x 600: margins of 100.5 view pixels left and right.
-  Start(801, 600);
+  StartDevice(801, 600);
   auto* ball = Ball(600, 600, 600, 600, 1);
   ball->SetPicturePosition(1);
   auto corners = [](VQ_ColorQuad& quad) {

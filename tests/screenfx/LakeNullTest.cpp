@@ -22,6 +22,7 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "screenfx/FakeLake2D.h"
 #include "screenfx/OffscreenSizeHint.h"
+#include "tests/screenfx/NullSlideFixture.h"
 #include "tests/timing/RecordBytes.h"
 
 namespace {
@@ -187,56 +188,17 @@ TEST(LakeClock, TheBumpMatrixTurnsAtFourAndAHalfRadiansASecond) {
     for (int c = 0; c < 2; ++c) EXPECT_NEAR(a.bumpMatrix.m[r][c], b.bumpMatrix.m[r][c], 1e-5);
 }
 
-class Lake2D : public ::testing::Test {
+class Lake2D : public test::NullSlideTest {
  protected:
-  void SetUp() override {
-    RegisterSlideClasses();
-    gfx::PresentParams params;
-    params.backBufferWidth = 64;
-    params.backBufferHeight = 48;
-    device_ = gfx::Device::CreateNull(params);
-    SetResourceDevice(device_.get());
-    CurrentDocResManagerSlot() = &manager_;
-    CurrentRenderContextSlot() = &context_;
-    SetOffscreenSizeHint({64, 48, 1});
-  }
-  void TearDown() override {
-    slide_.runObjects.clear();
-    slide_.content.Release();
-    GetViewQuadStack().clear();
-    CurrentRenderContextSlot() = nullptr;
-    CurrentDocResManagerSlot() = nullptr;
-    SetResourceDevice(nullptr);
-    SetOffscreenSizeHint({});
-  }
   // A lake over a w x h picture (0: none) prepared in a slide without objects; `set` changes
   // the layer before its device objects are made.
   FakeLake2D* Layer(uint32_t w = 64, uint32_t h = 48,
                     const std::function<void(FakeLake2D&)>& set = {}) {
     auto* lake = new FakeLake2D();
     lake->imageLink.value.path = u"lake.png";
-    VQ_TextureInfo info;
-    if (w > 0)
-      info.Set(device_->CreateTexture(w, h, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed), w,
-               h);
-    manager_.GetTextures(lake->imageLink).SetSingle(info);
+    Picture(lake->imageLink, w, h);
     if (set) set(*lake);
-    slide_.content = VQ_SafePtr<VQ_2D_Light>(lake);
-    slide_.Prepare();
-    lake->OnResetDevice();
-    VQ_TexQuad screen;
-    lake->ApplyView(screen.FromBackBuffer());
-    return lake;
-  }
-  std::vector<std::string> Render() {
-    device_->GetTrace().Clear();
-    slide_.Render(true);
-    return device_->GetTrace().Calls();
-  }
-  static int Count(const std::vector<std::string>& calls, const std::string& prefix) {
-    int n = 0;
-    for (const std::string& c : calls) n += c.rfind(prefix, 0) == 0;
-    return n;
+    return Show(lake);
   }
   uint32_t Tss(uint32_t stage, gfx::TextureStageState s) {
     uint32_t v = 0;
@@ -257,11 +219,6 @@ class Lake2D : public ::testing::Test {
     }
     return out;
   }
-
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  ZQK_RenderContext context_;
-  VQ_SlideContainer slide_;
 };
 
 TEST_F(Lake2D, BandColoursAndAlphas) {

@@ -16,6 +16,7 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/VQ_2D_Light.h"
+#include "tests/screenfx/NullSlideFixture.h"
 #include "tests/slides/SceneBytes.h"
 
 using namespace scenebytes;
@@ -56,50 +57,19 @@ class FakeObject : private OwnerHolder, public ZQK_RenderObj {
   int draws_;
 };
 
-class Light2DNull : public ::testing::Test {
+class Light2DNull : public test::NullSlideTest {
  protected:
   void SetUp() override {
-    RegisterSlideClasses();
-    gfx::PresentParams params;
-    params.backBufferWidth = 64;
-    params.backBufferHeight = 48;
-    device_ = gfx::Device::CreateNull(params);
-    SetResourceDevice(device_.get());
-    CurrentDocResManagerSlot() = &manager_;
-    CurrentRenderContextSlot() = &context_;
-    SetOffscreenSizeHint({64, 48, 1});
+    NullSlideTest::SetUp();
     slide_.content = VQ_SafePtr<VQ_2D_Light>(new VQ_2D_Light());
     slide_.Prepare();
     slide_.content->OnResetDevice();
-  }
-  void TearDown() override {
-    slide_.runObjects.clear();
-    slide_.content.Release();
-    CurrentRenderContextSlot() = nullptr;
-    CurrentDocResManagerSlot() = nullptr;
-    SetResourceDevice(nullptr);
-    SetOffscreenSizeHint({});
   }
   FakeObject* Add(unsigned depth, int drawsToLightMap) {
     auto* object = new FakeObject(depth, drawsToLightMap);
     slide_.runObjects.push_back(VQ_SafePtr<ZQK_RenderObj>(object));
     return object;
   }
-  std::vector<std::string> Render() {
-    device_->GetTrace().Clear();
-    slide_.Render(true);
-    return device_->GetTrace().Calls();
-  }
-  static int Count(const std::vector<std::string>& calls, const std::string& prefix) {
-    int n = 0;
-    for (const std::string& c : calls) n += c.rfind(prefix, 0) == 0;
-    return n;
-  }
-
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  ZQK_RenderContext context_;
-  VQ_SlideContainer slide_;
 };
 
 TEST_F(Light2DNull, WithoutLightMapObjectsTheBackgroundGoesStraightToTheTarget) {

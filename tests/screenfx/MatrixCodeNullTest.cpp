@@ -18,6 +18,7 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/VQ_MatrixCodeLight.h"
+#include "tests/screenfx/NullSlideFixture.h"
 #include "tests/timing/RecordBytes.h"
 
 namespace {
@@ -52,25 +53,11 @@ std::vector<int> Stream(uint32_t seed, int n) {
   return out;
 }
 
-class MatrixCode : public ::testing::Test {
+class MatrixCode : public test::NullSlideTest {
  protected:
-  void SetUp() override {
-    RegisterSlideClasses();
-    gfx::PresentParams params;
-    params.backBufferWidth = 64;
-    params.backBufferHeight = 48;
-    device_ = gfx::Device::CreateNull(params);
-    SetResourceDevice(device_.get());
-    CurrentDocResManagerSlot() = &manager_;
-    CurrentRenderContextSlot() = &context_;
-    SetOffscreenSizeHint({64, 48, 1});
-  }
   void TearDown() override {
     slides_.clear();
-    CurrentRenderContextSlot() = nullptr;
-    CurrentDocResManagerSlot() = nullptr;
-    SetResourceDevice(nullptr);
-    SetOffscreenSizeHint({});
+    NullSlideTest::TearDown();
     base::SRand(1);
   }
   // A picture of w x h under the link, every texel `fill(x, y)` (0xAARRGGBB); 0 x 0: missing.
@@ -124,15 +111,7 @@ class MatrixCode : public ::testing::Test {
     layer.quads.Unlock();
     return out;
   }
-  static int Count(const std::vector<std::string>& calls, const std::string& prefix) {
-    int n = 0;
-    for (const std::string& c : calls) n += c.rfind(prefix, 0) == 0;
-    return n;
-  }
 
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  ZQK_RenderContext context_;
   std::vector<std::unique_ptr<VQ_SlideContainer>> slides_;
 };
 

@@ -17,6 +17,7 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "screenfx/FakeUndervater.h"
 #include "screenfx/OffscreenSizeHint.h"
+#include "tests/screenfx/NullSlideFixture.h"
 #include "tests/sound/SoundBytes.h"
 
 namespace {
@@ -56,66 +57,24 @@ class Counter : public MediaControl {
   int changes = 0;
 };
 
-class Underwater : public ::testing::Test {
+class Underwater : public test::NullSlideTest {
  protected:
   void SetUp() override {
-    RegisterSlideClasses();
     platform::SetLibraryFolders({GLIMVANE_BINARY_DIR});
-    gfx::PresentParams params;
-    params.backBufferWidth = 64;
-    params.backBufferHeight = 48;
-    device_ = gfx::Device::CreateNull(params);
-    SetResourceDevice(device_.get());
-    current_ = std::make_unique<ScopedCurrentDocResManager>(&manager_);
-    CurrentRenderContextSlot() = &context_;
-    SetOffscreenSizeHint({64, 48, 1});
-  }
-  void TearDown() override {
-    slide_.runObjects.clear();
-    slide_.content.Release();
-    GetViewQuadStack().clear();
-    CurrentRenderContextSlot() = nullptr;
-    current_.reset();
-    SetResourceDevice(nullptr);
-    SetOffscreenSizeHint({});
+    NullSlideTest::SetUp();
   }
   // A layer over a 64 x 48 picture, prepared in a slide without objects.
   FakeUndervater* Layer() {
     auto* layer = new FakeUndervater();
     layer->imageLink.value.path = u"layer.png";
-    VQ_TextureInfo info;
-    info.Set(device_->CreateTexture(64, 48, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed), 64,
-             48);
-    manager_.GetTextures(layer->imageLink).SetSingle(info);
-    slide_.content = VQ_SafePtr<VQ_2D_Light>(layer);
-    slide_.Prepare();
-    layer->OnResetDevice();
-    VQ_TexQuad screen;
-    layer->ApplyView(screen.FromBackBuffer());
-    return layer;
+    Picture(layer->imageLink, 64, 48);
+    return Show(layer);
   }
-  std::vector<std::string> Render(bool severalTargets = true) {
-    device_->GetTrace().Clear();
-    slide_.Render(severalTargets);
-    return device_->GetTrace().Calls();
-  }
-  static int Count(const std::vector<std::string>& calls, const std::string& prefix) {
-    int n = 0;
-    for (const std::string& c : calls) n += c.rfind(prefix, 0) == 0;
-    return n;
-  }
-
   static int Has(const std::vector<std::string>& calls, const std::string& part) {
     int n = 0;
     for (const std::string& c : calls) n += c.find(part) != std::string::npos;
     return n;
   }
-
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  std::unique_ptr<ScopedCurrentDocResManager> current_;
-  ZQK_RenderContext context_;
-  VQ_SlideContainer slide_;
 };
 
 // ---- the record ----

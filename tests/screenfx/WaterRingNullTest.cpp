@@ -18,6 +18,7 @@
 #include "scene/slides/VQ_SlideContainer.h"
 #include "screenfx/OffscreenSizeHint.h"
 #include "screenfx/VQ_WaterRingLight.h"
+#include "tests/screenfx/NullSlideFixture.h"
 #include "tests/timing/RecordBytes.h"
 
 namespace {
@@ -100,64 +101,25 @@ TEST(WaterRingRecord, VersionsReadAndTheCurrentOneIsWrittenBack) {
   }
 }
 
-class WaterRing : public ::testing::Test {
+class WaterRing : public test::NullSlideTest {
  protected:
   void SetUp() override {
     RegisterSlideClasses();
-    Start();
+    StartDevice(64, 36);
   }
   void TearDown() override {
-    slide_.runObjects.clear();
-    slide_.content.Release();
     other_.content.Release();
-    GetViewQuadStack().clear();
-    CurrentRenderContextSlot() = nullptr;
-    CurrentDocResManagerSlot() = nullptr;
-    SetResourceDevice(nullptr);
-    SetOffscreenSizeHint({});
-  }
-  void Start() {
-    params_.backBufferWidth = 64;
-    params_.backBufferHeight = 36;
-    device_ = gfx::Device::CreateNull(params_);
-    SetResourceDevice(device_.get());
-    CurrentDocResManagerSlot() = &manager_;
-    CurrentRenderContextSlot() = &context_;
-    SetOffscreenSizeHint({64, 36, 1});
+    NullSlideTest::TearDown();
   }
   VQ_WaterRingLight* Ring(VQ_SlideContainer& slide, int lightMap, uint32_t w = 64,
                           uint32_t h = 36) {
     auto* ring = new VQ_WaterRingLight();
     ring->lightMapSwitch.value = lightMap;
     ring->imageLink.value.path = u"ring.png";
-    VQ_TextureInfo info;
-    if (w > 0)
-      info.Set(device_->CreateTexture(w, h, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed), w,
-               h);
-    manager_.GetTextures(ring->imageLink).SetSingle(info);
-    slide.content = VQ_SafePtr<VQ_2D_Light>(ring);
-    slide.Prepare();
-    ring->OnResetDevice();
-    VQ_TexQuad screen;
-    ring->ApplyView(screen.FromBackBuffer());
-    return ring;
-  }
-  std::vector<std::string> Render(bool severalTargets = true) {
-    device_->GetTrace().Clear();
-    slide_.Render(severalTargets);
-    return device_->GetTrace().Calls();
-  }
-  static int Count(const std::vector<std::string>& calls, const std::string& prefix) {
-    int n = 0;
-    for (const std::string& c : calls) n += c.rfind(prefix, 0) == 0;
-    return n;
+    Picture(ring->imageLink, w, h);
+    return Show(ring, slide);
   }
 
-  gfx::PresentParams params_;
-  std::unique_ptr<gfx::Device> device_;
-  VQ_DocResManager manager_;
-  ZQK_RenderContext context_;
-  VQ_SlideContainer slide_;
   VQ_SlideContainer other_;
 };
 
