@@ -124,60 +124,61 @@ void SceneFrame::Run(double seconds) {
   while (t_ < seconds) Draw();
 }
 
-FullScreenQuad::FullScreenQuad(gfx::Device& device) : device_(device) {
-  texture_ = device.CreateTexture(2048, 2048, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
-  gfx::LockedRect locked;
-  texture_->LockRect(0, &locked, nullptr, 0);
-  std::memset(locked.bits, 0x80, static_cast<size_t>(locked.pitch) * 2048);
-  texture_->UnlockRect(0);
-}
+namespace {
 
-void FullScreenQuad::Draw() {
-  struct Vertex {
-    float x, y, z, rhw;
-    uint32_t color;
-    float u, v;
-  };
-  const float w = 1920, h = 1080, u = 1920 / 2048.f, v = 1080 / 2048.f;
-  const Vertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {w, 0, 0, 1, 0xFFFFFFFF, u, 0},
-                          {0, h, 0, 1, 0xFFFFFFFF, 0, v}, {w, h, 0, 1, 0xFFFFFFFF, u, v}};
-  device_.SetRenderState(gfx::RenderState::Lighting, 0);
-  device_.SetRenderState(gfx::RenderState::ZEnable, 0);
-  device_.SetRenderState(gfx::RenderState::AlphaBlendEnable, 0);
-  device_.SetSamplerState(0, gfx::SamplerState::MinFilter, 2);
-  device_.SetSamplerState(0, gfx::SamplerState::MagFilter, 2);
-  device_.SetTexture(0, texture_.Get());
-  device_.SetFVF(0x144);  // position with rhw, diffuse, one texture
-  device_.BeginScene();
-  device_.DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof quad[0]);
-  device_.EndScene();
-  device_.Present();
-  glFinish();
-}
+// The yardstick's quad: a 2048 x 2048 grey picture over 1920 x 1080 (position with rhw,
+// diffuse, one texture: FVF 0x144).
+struct YardstickVertex {
+  float x, y, z, rhw;
+  uint32_t color;
+  float u, v;
+};
+constexpr float kQuadW = 1920, kQuadH = 1080, kQuadU = 1920 / 2048.f, kQuadV = 1080 / 2048.f;
+constexpr YardstickVertex kYardstick[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0},
+                                           {kQuadW, 0, 0, 1, 0xFFFFFFFF, kQuadU, 0},
+                                           {0, kQuadH, 0, 1, 0xFFFFFFFF, 0, kQuadV},
+                                           {kQuadW, kQuadH, 0, 1, 0xFFFFFFFF, kQuadU, kQuadV}};
 
-double FullScreenQuadSeconds(gfx::Device& device, int frames) {
+gfx::Ptr<gfx::Texture> YardstickPicture(gfx::Device& device) {
   gfx::Ptr<gfx::Texture> texture =
       device.CreateTexture(2048, 2048, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed);
   gfx::LockedRect locked;
   texture->LockRect(0, &locked, nullptr, 0);
   std::memset(locked.bits, 0x80, static_cast<size_t>(locked.pitch) * 2048);
   texture->UnlockRect(0);
+  return texture;
+}
+
+}  // namespace
+
+FullScreenQuad::FullScreenQuad(gfx::Device& device)
+    : device_(device), texture_(YardstickPicture(device)) {}
+
+void FullScreenQuad::Draw() {
+  device_.SetRenderState(gfx::RenderState::Lighting, 0);
+  device_.SetRenderState(gfx::RenderState::ZEnable, 0);
+  device_.SetRenderState(gfx::RenderState::AlphaBlendEnable, 0);
+  device_.SetSamplerState(0, gfx::SamplerState::MinFilter, 2);
+  device_.SetSamplerState(0, gfx::SamplerState::MagFilter, 2);
+  device_.SetTexture(0, texture_.Get());
+  device_.SetFVF(0x144);
+  device_.BeginScene();
+  device_.DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, kYardstick, sizeof kYardstick[0]);
+  device_.EndScene();
+  device_.Present();
+  glFinish();
+}
+
+double FullScreenQuadSeconds(gfx::Device& device, int frames) {
+  gfx::Ptr<gfx::Texture> texture = YardstickPicture(device);
   device.SetRenderState(gfx::RenderState::Lighting, 0);
   device.SetRenderState(gfx::RenderState::ZEnable, 0);
   device.SetTexture(0, texture.Get());
   device.SetFVF(0x144);
-  struct Vertex {
-    float x, y, z, rhw;
-    uint32_t color;
-    float u, v;
-  };
-  const float w = 1920, h = 1080, u = 1920 / 2048.f, v = 1080 / 2048.f;
-  const Vertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {w, 0, 0, 1, 0xFFFFFFFF, u, 0},
-                          {0, h, 0, 1, 0xFFFFFFFF, 0, v}, {w, h, 0, 1, 0xFFFFFFFF, u, v}};
   glFinish();
   const auto start = Clock::now();
   for (int i = 0; i < frames; ++i) {
-    device.DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof quad[0]);
+    device.DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, kYardstick, sizeof kYardstick[0]);
     glFinish();
   }
   device.SetTexture(0, nullptr);

@@ -34,8 +34,6 @@
 #include "generators/base/VQ_ParticlesObj.h"
 #include "base/VQ_Error.h"
 #include "gfx/Device.h"
-#include "gfx/gl/GlContext.h"
-#include "gfx/gl/GlDevice.h"
 #include "scene/registry/StartupObjects.h"
 #include "scene/resources/ResourceDevice.h"
 #include "scene/resources/VQ_DocResManager.h"
@@ -80,14 +78,7 @@ class TrailGenerator : public VQ_ParticleGenerator {
   VQ_ParticleGenerator* Clone() const override { return new TrailGenerator(*this); }
 };
 
-std::unique_ptr<gfx::Device> NullDevice() {
-  gfx::PresentParams params;
-  params.backBufferWidth = 64;
-  params.backBufferHeight = 64;
-  gfx::NullOptions options;
-  options.trace = false;
-  return gfx::Device::CreateNull(params, options);
-}
+std::unique_ptr<gfx::Device> NullDevice() { return bench::NullDevice(64, 64); }
 
 // Step and write of 10,000 particles with an age limit, a fade and a motion rule.
 void TrailFrame(benchmark::State& state) {

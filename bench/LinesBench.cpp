@@ -16,9 +16,8 @@
 #include <string>
 
 #include "base/Random.h"
+#include "bench/BenchGl.h"
 #include "gfx/Device.h"
-#include "gfx/gl/GlContext.h"
-#include "gfx/gl/GlDevice.h"
 #include "host/render/ZQK_RenderContext.h"
 #include "particle_effects/ParticleEffectClasses.h"
 #include "particle_effects/lines/PathLines.h"
@@ -40,14 +39,6 @@ namespace {
 const std::filesystem::path kPicture =
     std::filesystem::path(GLIMVANE_SOURCE_DIR) / "resources/library/pictures/backdrop5.png";
 
-std::unique_ptr<gfx::Device> NullDevice(int w, int h) {
-  gfx::PresentParams p;
-  p.backBufferWidth = w;
-  p.backBufferHeight = h;
-  gfx::NullOptions o;
-  o.trace = false;
-  return gfx::Device::CreateNull(p, o);
-}
 
 void StraightPath(SplinePath& path, float y) {
   path.AddPoint(DX_SmartPnt({16, y, 0}), nullptr);
@@ -113,7 +104,7 @@ void SceneFrames(benchmark::State& state, gfx::Device& device, int w, int h,
 // The recording device clears and copies its surfaces on the CPU: a small back buffer keeps
 // that pixel work out of the figure.
 void LinesSceneFrameNull(benchmark::State& state) {
-  auto device = NullDevice(64, 64);
+  auto device = bench::NullDevice(64, 64);
   SceneFrames(state, *device, 64, 64, scenebuild::BuildLinesScene(kPicture), false);
 }
 BENCHMARK(LinesSceneFrameNull)->Unit(benchmark::kMicrosecond);
@@ -124,7 +115,7 @@ void ShotStripQuads(benchmark::State& state) {
   base::SRand(1);
   RegisterParticleEffectClasses();
   platform::SetLibraryFolders({GLIMVANE_BINARY_DIR});
-  auto device = NullDevice(256, 256);
+  auto device = bench::NullDevice(256, 256);
   SetResourceDevice(device.get());
   VQ_DocResManager manager;
   CurrentDocResManagerSlot() = &manager;
@@ -171,15 +162,8 @@ BENCHMARK(ShotStripQuads)->Unit(benchmark::kMicrosecond);
 // Argument: -1 the picture alone; 0 and 1 a continuous growing line across it (the whole path,
 // 224 x 40 scene units of 256 x 256) drawn plain (0) or multiplied (1).
 void GlLineFrame(benchmark::State& state) {
-  auto context = gfx::gl::GlContext::CreateHeadless();
-  if (!context) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
-  gfx::PresentParams p;
-  p.backBufferWidth = 1280;
-  p.backBufferHeight = 720;
-  auto device = gfx::gl::CreateDevice(context, p);
+  std::unique_ptr<gfx::Device> device = bench::HeadlessDevice(state, 1280, 720);
+  if (!device) return;
   const int blend = static_cast<int>(state.range(0));
   const auto bytes = scenebuild::WriteScene(scenebuild::Form::kCurrent, [&](VQ_SlideShow_Light& show) {
     VQ_SlideContainer* slide = scenebuild::AddPictureSlide(show, u"Line", kPicture);

@@ -24,8 +24,6 @@
 #include "bench/BenchGl.h"
 #include "gfx/Device.h"
 #include "gfx/effect/Effect.h"
-#include "gfx/gl/GlContext.h"
-#include "gfx/gl/GlDevice.h"
 #include "host/classes/SceneClasses.h"
 #include "host/render/ZQK_RenderContext.h"
 #include "scene/registry/StartupObjects.h"
@@ -183,15 +181,8 @@ using bench::Seconds;
 // screen composite and the sprites, through our library's effect 97, in a scene loaded as the
 // player loads it.
 void DischargeFrameGl(benchmark::State& state) {
-  auto context = gfx::gl::GlContext::CreateHeadless();
-  if (!context) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
-  gfx::PresentParams params;
-  params.backBufferWidth = 1920;
-  params.backBufferHeight = 1080;
-  std::unique_ptr<gfx::Device> device = gfx::gl::CreateDevice(context, params);
+  std::unique_ptr<gfx::Device> device = bench::HeadlessDevice(state, 1920, 1080);
+  if (!device) return;
   const std::string picture = std::string(GLIMVANE_SOURCE_DIR) + "/resources/scenes/black.png";
   std::vector<uint8_t> bytes;
   try {

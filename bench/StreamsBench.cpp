@@ -14,9 +14,8 @@
 #include <memory>
 
 #include "base/Random.h"
+#include "bench/BenchGl.h"
 #include "gfx/Device.h"
-#include "gfx/gl/GlContext.h"
-#include "gfx/gl/GlDevice.h"
 #include "host/classes/SceneClasses.h"
 #include "host/render/VQ_Quads.h"
 #include "host/render/ZQK_RenderContext.h"
@@ -38,15 +37,8 @@ namespace {
 
 constexpr int kW = 1920, kH = 1080;
 
-std::unique_ptr<gfx::Device> NullDevice() {
-  gfx::PresentParams p;
-  p.backBufferWidth = kW;
-  p.backBufferHeight = kH;
-  gfx::NullOptions o;
-  o.trace = false;
-  o.pixels = false;  // the engine alone, no CPU pixel work
-  return gfx::Device::CreateNull(p, o);
-}
+// The engine alone: no trace, no CPU pixel work.
+std::unique_ptr<gfx::Device> NullDevice() { return bench::NullDevice(kW, kH, false, false); }
 
 // The thread's document and a render context showing scene pixels 1:1 on a 1920 x 1080 target.
 struct Stage {
@@ -261,15 +253,8 @@ BENCHMARK(StreamsSceneFrame)->Unit(benchmark::kMicrosecond);
 // the top, twice at the bottom, additive) against one full-screen quad of the ray band, drawn
 // alternately, each to its glFinish. Counters: both times (ms) and their ratio.
 void RaysToQuad1080p(benchmark::State& state) {
-  auto glContext = gfx::gl::GlContext::CreateHeadless();
-  if (!glContext) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
-  gfx::PresentParams p;
-  p.backBufferWidth = kW;
-  p.backBufferHeight = kH;
-  auto device = gfx::gl::CreateDevice(glContext, p);
+  std::unique_ptr<gfx::Device> device = bench::HeadlessDevice(state, kW, kH);
+  if (!device) return;
   base::SRand(1);
   Stage stage(*device);
   auto* rays = new VQ_RayOfLight();

@@ -13,6 +13,7 @@
 
 #include "base/Random.h"
 #include "base/VQ_Error.h"
+#include "bench/BenchGl.h"
 #include "gfx/Device.h"
 #include "host/classes/SceneClasses.h"
 #include "host/render/ZQK_RenderContext.h"
@@ -30,14 +31,7 @@
 
 namespace {
 
-std::unique_ptr<gfx::Device> NullDevice() {
-  gfx::PresentParams p;
-  p.backBufferWidth = 1280;
-  p.backBufferHeight = 720;
-  gfx::NullOptions o;
-  o.trace = false;
-  return gfx::Device::CreateNull(p, o);
-}
+std::unique_ptr<gfx::Device> NullDevice() { return bench::NullDevice(1280, 720); }
 
 // A root whose point emitter keeps `count` particles alive (2 s each) under a leaf drawing one
 // quad per particle; `noise` puts both oscillations of the leaf's geometry in noise mode.
