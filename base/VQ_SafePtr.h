@@ -82,6 +82,14 @@ class VQ_SafePtr {
   explicit operator bool() const noexcept { return Get() != nullptr; }
 
   bool HasBlock() const noexcept { return block_ != nullptr; }
+  // Where the block lies, known from the handle alone: a handle made by MakeIn<U> has its
+  // object PooledOffset<U>() bytes after it in the same piece, so this is what to ask the
+  // cache for ahead of a Get (which waits for the block). Never read through.
+  const void* BlockAddress() const noexcept { return block_; }
+  template <class U>
+  static constexpr size_t PooledOffset() {
+    return (sizeof(Block) + alignof(U) - 1) / alignof(U) * alignof(U);
+  }
   // Handles sharing this handle's block (0 without a block).
   int32_t UseCount() const noexcept { return block_ != nullptr ? block_->count : 0; }
   bool SharesBlockWith(const VQ_SafePtr& other) const noexcept { return block_ == other.block_; }
@@ -98,10 +106,6 @@ class VQ_SafePtr {
   static void DeleteAs(Block* block) {
     delete static_cast<U*>(block->object);
     delete block;
-  }
-  template <class U>
-  static constexpr size_t PooledOffset() {
-    return (sizeof(Block) + alignof(U) - 1) / alignof(U) * alignof(U);
   }
   template <class U>
   static constexpr size_t PooledBytes() {

@@ -139,17 +139,45 @@ inline void PrefetchRange(const void* begin, const void* end) {
   for (; bytes < static_cast<const char*>(end); bytes += 64) __builtin_prefetch(bytes);
   __builtin_prefetch(static_cast<const char*>(end) - 1);
 }
-// The lines of the particle the quads read (everything up to the matrix); the quad pass calls
-// it some particles ahead of the one it writes: list nodes and particles sit in different
-// slabs, and each hop waits for the one before.
-inline void PrefetchForQuads(const ZQK_Particle* p) { PrefetchRange(p, &p->matrix + 1); }
-// Every line of the particle, for a step and its quad.
-inline void PrefetchParticle(const ZQK_Particle* p) { PrefetchRange(p, p + 1); }
-// The pieces of the particle's primary routine and of its inline routines.
-inline void PrefetchRoutines(const ZQK_Particle* p) {
-  __builtin_prefetch(p->primary.Get());
-  const int n = std::min(p->routines.Size(), ZQK_RoutineArray::kInline);
-  for (int i = 0; i < n; ++i) __builtin_prefetch(p->routines[i].Get());
+
+// The look-ahead of the list passes. Each works from the handle alone: a Get reads the block,
+// and waiting for it there would make the look-ahead a load of its own. List nodes and
+// particles sit in different slabs, and each hop waits for the one before, so the passes ask
+// some particles ahead of the one they work on: a particle's lines kParticlesAhead places
+// ahead, its routines (whose handles those lines hold) kRoutinesAhead places ahead.
+inline constexpr int kParticlesAhead = 8;
+inline constexpr int kRoutinesAhead = 4;
+
+// Asks for the lines of a pooled particle's piece (its block, then the particle) up to the end
+// of the particle, or of its matrix (the last field the quads read).
+inline void PrefetchParticleLines(const ZQK_ParticleHandle& handle, bool whole) {
+  const char* piece = static_cast<const char*>(handle.BlockAddress());
+  if (piece == nullptr) return;
+  const auto* p = reinterpret_cast<const ZQK_Particle*>(
+      piece + ZQK_ParticleHandle::PooledOffset<ZQK_Particle>());
+  PrefetchRange(piece, whole ? static_cast<const void*>(p + 1) : &p->matrix + 1);
+}
+inline void PrefetchForQuads(const ZQK_ParticleHandle& handle) {
+  PrefetchParticleLines(handle, false);
+}
+// For a step and its quad.
+inline void PrefetchParticle(const ZQK_ParticleHandle& handle) {
+  PrefetchParticleLines(handle, true);
+}
+// A pooled routine's piece: its block and the first line after it (the routines keep a few
+// words of state).
+inline void PrefetchRoutine(const VQ_SafePtr<InnerParticleRoutine>& handle) {
+  const char* piece = static_cast<const char*>(handle.BlockAddress());
+  if (piece == nullptr) return;
+  __builtin_prefetch(piece);
+  __builtin_prefetch(piece + 63);
+}
+// The pieces of the particle's primary routine and of its inline routines; the particle's own
+// lines must have been asked for some time before.
+inline void PrefetchRoutines(const ZQK_Particle& p) {
+  PrefetchRoutine(p.primary);
+  const int n = std::min(p.routines.Size(), ZQK_RoutineArray::kInline);
+  for (int i = 0; i < n; ++i) PrefetchRoutine(p.routines[i]);
 }
 
 // Steps every particle in order; a particle whose step is false is unlinked and released.

@@ -368,21 +368,21 @@ void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
   DX_V::PCT* v = mech.LockQuads(layer, count);
   if (v == nullptr) return;
   ZQK_QuadWriter writer(*this, texture, uv, sizeValue);
-  // Particles are fetched four places ahead of the one being written, their primary
-  // routines (the lifetime) two places ahead.
+  // The particles' quad lines are asked for kParticlesAhead places ahead of the one written,
+  // their primary routines (the lifetime) kRoutinesAhead places ahead.
   const auto skip = [&list](ZQK_ParticleList::const_iterator it, int n) {
     while (n-- > 0 && it != list.end()) ++it;
     return it;
   };
-  auto near = skip(list.begin(), 2);
-  auto far = skip(near, 2);
+  auto near = skip(list.begin(), kRoutinesAhead);
+  auto far = skip(near, kParticlesAhead - kRoutinesAhead);
   for (const ZQK_ParticleHandle& handle : list) {
     if (far != list.end()) {
-      if (*far) PrefetchForQuads(far->Get());
+      PrefetchForQuads(*far);
       ++far;
     }
     if (near != list.end()) {
-      if (*near) __builtin_prefetch(near->Get()->primary.Get());
+      if (*near) PrefetchRoutine((*near)->primary);
       ++near;
     }
     writer.Write(*handle, v);

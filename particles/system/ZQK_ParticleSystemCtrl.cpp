@@ -115,21 +115,21 @@ void ZQK_ParticleSystemCtrl::SimulateWritingQuads(float step) {
                         appearance.size.value);
   int written = 0;
   auto last = particles.end();
-  // Particles are fetched four places ahead of the one stepped, their routines two places
-  // ahead (by then the particle's own lines have come).
+  // Whole particles are asked for kParticlesAhead places ahead of the one stepped, their
+  // routines kRoutinesAhead places ahead (by then the particle's own lines have come).
   const auto skip = [this](ZQK_ParticleList::iterator it, int n) {
     while (n-- > 0 && it != particles.end()) ++it;
     return it;
   };
-  auto near = skip(particles.begin(), 2);
-  auto far = skip(near, 2);
+  auto near = skip(particles.begin(), kRoutinesAhead);
+  auto far = skip(near, kParticlesAhead - kRoutinesAhead);
   for (auto it = particles.begin(); it != particles.end();) {
     if (far != particles.end()) {
-      if (*far) PrefetchParticle(far->Get());
+      PrefetchParticle(*far);
       ++far;
     }
     if (near != particles.end()) {
-      if (*near) PrefetchRoutines(near->Get());
+      if (*near) PrefetchRoutines(**near);
       ++near;
     }
     if (!*it) {
