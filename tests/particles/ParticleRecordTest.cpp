@@ -124,6 +124,24 @@ TEST_F(ParticleTest, SteadyBirthsAndDeathsReuseThePool) {
   EXPECT_EQ(pool->HeapRequests(), 0);
 }
 
+TEST_F(ParticleTest, PooledObjectsFollowTheirBlocksWhereTheLookAheadAsks) {
+  // The list passes ask the cache for a particle's lines and its routines' from the handles
+  // alone, so each object must lie right after its block in the same piece.
+  ZQK_ParticleHandle& h = AddParticle(list, {});
+  h->SetPrimaryRoutine(ZQK_ParticlePool::MakeAs<InnerParticleRoutine, IPR_ConstantAge>(pool.Get(), 1.0f));
+  h->Attach<IPR_Kinematic>(false);
+  const auto offset = [](const auto& handle) {
+    return reinterpret_cast<const char*>(handle.Get()) -
+           static_cast<const char*>(handle.BlockAddress());
+  };
+  EXPECT_EQ(offset(h), static_cast<std::ptrdiff_t>(ZQK_ParticleHandle::PooledOffset<ZQK_Particle>()));
+  for (const auto* routine : {&h->primary, &h->routines[0]}) {
+    // The two lines asked for hold the block and the routine's first words.
+    EXPECT_GT(offset(*routine), 0);
+    EXPECT_LE(offset(*routine) + 16, 64);
+  }
+}
+
 TEST_F(ParticleTest, BirthsPastTheCapAreDropped) {
   for (int i = 0; i < ZQK_ParticlePool::kMaxParticles; ++i) ASSERT_TRUE(AddParticle(list, {}));
   EXPECT_EQ(pool->Room(), 0);
