@@ -108,16 +108,15 @@ std::string BadHdrRuns(std::span<const uint8_t> b) {
   const std::string_view text(reinterpret_cast<const char*>(b.data()), b.size());
   // The header ends, as the library reads it, at the first line after the signature that is
   // empty or starts with a zero byte; the resolution line follows it.
-  size_t start = text.find('\n');
-  if (start == std::string_view::npos) return {};
-  for (++start;; ) {
-    if (start >= text.size()) return {};
-    const size_t end = text.find('\n', start);
+  size_t end = text.find('\n');  // of the signature line
+  size_t start = 0;
+  do {
     if (end == std::string_view::npos) return {};
-    const bool last = end == start || text[start] == '\0';
     start = end + 1;
-    if (last) break;
-  }
+    end = text.find('\n', start);
+    if (end == std::string_view::npos) return {};
+  } while (end != start && text[start] != '\0');
+  start = end + 1;  // the resolution line
   const size_t lineEnd = text.find('\n', start);
   if (lineEnd == std::string_view::npos) return {};
   int height = 0, width = 0;

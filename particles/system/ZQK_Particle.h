@@ -148,6 +148,13 @@ inline void PrefetchRange(const void* begin, const void* end) {
 inline constexpr int kParticlesAhead = 8;
 inline constexpr int kRoutinesAhead = 4;
 
+// `it` moved on by n places, or to `end` if the list ends first.
+template <class It>
+It SkipAhead(It it, It end, int n) {
+  while (n-- > 0 && it != end) ++it;
+  return it;
+}
+
 // Asks for the lines of a pooled particle's piece (its block, then the particle) up to the end
 // of the particle, or of its matrix (the last field the quads read).
 inline void PrefetchParticleLines(const ZQK_ParticleHandle& handle, bool whole) {

@@ -370,12 +370,8 @@ void ZQK_ParticleAppearance::WriteVertices(const ZQK_ParticleList& list,
   ZQK_QuadWriter writer(*this, texture, uv, sizeValue);
   // The particles' quad lines are asked for kParticlesAhead places ahead of the one written,
   // their primary routines (the lifetime) kRoutinesAhead places ahead.
-  const auto skip = [&list](ZQK_ParticleList::const_iterator it, int n) {
-    while (n-- > 0 && it != list.end()) ++it;
-    return it;
-  };
-  auto near = skip(list.begin(), kRoutinesAhead);
-  auto far = skip(near, kParticlesAhead - kRoutinesAhead);
+  auto near = SkipAhead(list.begin(), list.end(), kRoutinesAhead);
+  auto far = SkipAhead(near, list.end(), kParticlesAhead - kRoutinesAhead);
   for (const ZQK_ParticleHandle& handle : list) {
     if (far != list.end()) {
       PrefetchForQuads(*far);

@@ -117,12 +117,8 @@ void ZQK_ParticleSystemCtrl::SimulateWritingQuads(float step) {
   auto last = particles.end();
   // Whole particles are asked for kParticlesAhead places ahead of the one stepped, their
   // routines kRoutinesAhead places ahead (by then the particle's own lines have come).
-  const auto skip = [this](ZQK_ParticleList::iterator it, int n) {
-    while (n-- > 0 && it != particles.end()) ++it;
-    return it;
-  };
-  auto near = skip(particles.begin(), kRoutinesAhead);
-  auto far = skip(near, kParticlesAhead - kRoutinesAhead);
+  auto near = SkipAhead(particles.begin(), particles.end(), kRoutinesAhead);
+  auto far = SkipAhead(near, particles.end(), kParticlesAhead - kRoutinesAhead);
   for (auto it = particles.begin(); it != particles.end();) {
     if (far != particles.end()) {
       PrefetchParticle(*far);
