@@ -34,7 +34,13 @@ class VQ_2D_Light;
 // The pre-warm rule every system shares: a time not finite or <= 0 runs no step; otherwise
 // `step` runs while time > a single-precision counter advanced by 0.1 after each step (51 steps
 // for 5 s), at most kMaxPrewarmSteps times (logged once). Returns the steps run.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// A full system's 100,000 steps take minutes, far past a fuzz run's limit for one input; 100
+// steps (10 s) still reach the cap's path and its log.
+inline constexpr int kMaxPrewarmSteps = 100;
+#else
 inline constexpr int kMaxPrewarmSteps = 100000;
+#endif
 void LogPrewarmCapped(float time);
 template <class Step>
 int RunPrewarm(float time, Step&& step) {
